@@ -1,0 +1,131 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Module.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class Template;
+class AssetStore;
+
+// The running game: objects, their components and routines, time, scenes, and
+// the frame loop that calls the engine's modules in order.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world game code talks to (one per process, or per test).
+    static World& current();
+    static bool hasCurrent();
+
+    // --- objects
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    GameObject& Instantiate(const Template& t, Vec3 position, Vec3 euler = {}, Transform* parent = nullptr);
+    void Destroy(GameObject* obj, float delay = 0);
+    void KeepAcrossLoads(GameObject* obj);
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    template <class T> T* FindComponent() const {
+        for (auto& o : objects_)
+            if (!o->destroying_)
+                if (T* c = o->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindComponents() const {
+        std::vector<T*> out;
+        for (auto& o : objects_)
+            if (!o->destroying_)
+                for (auto& c : o->components_)
+                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+    // --- scenes, loaded by index from the scene list
+    using SceneBuilder = std::function<void(World&, int index)>;
+    void setSceneBuilder(SceneBuilder b) { sceneBuilder_ = std::move(b); }
+    void LoadScene(int index); // at the end of this frame
+    void LoadSceneNow(int index);
+    int sceneIndex() const { return sceneIndex_; }
+    int sceneLoads() const { return sceneLoads_; }
+
+    // --- time and the frame
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    void step(float realDelta); // one whole frame
+    Scheduler& scheduler() { return scheduler_; }
+
+    // --- modules
+    void addModule(Module* m) { modules_.push_back(m); }
+    template <class T> T* module() const {
+        for (Module* m : modules_)
+            if (auto* t = dynamic_cast<T*>(m)) return t;
+        return nullptr;
+    }
+
+    // --- application notifications
+    void ApplicationPause(bool paused);
+    void ApplicationQuit();
+    bool quitRequested() const { return quitRequested_; }
+    void Quit() { quitRequested_ = true; }
+
+    AssetStore& assets() { return *assets_; }
+
+    // Creation and start steps for objects made since the last call. Scene
+    // loads and Instantiate call it; tests building objects by hand may too.
+    void AwakePending();
+
+private:
+    friend class GameObject;
+    void componentAttached(Component& c);
+    void objectActivated(GameObject& o);
+    void startPending();
+    void runDestruction();
+    void destroyNow(GameObject& o);
+    void unloadScene();
+    void forEachLive(const std::function<void(Component&)>& f);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> toAwake_;
+    std::vector<Component*> toStart_;
+    struct Delayed {
+        LifeWatch watch;
+        GameObject* obj;
+        double at;
+    };
+    std::vector<Delayed> delayed_;
+    std::vector<Module*> modules_;
+    Scheduler scheduler_;
+    Time time_;
+    SceneBuilder sceneBuilder_;
+    int sceneIndex_ = -1;
+    int pendingScene_ = -1;
+    int sceneLoads_ = 0;
+    bool quitRequested_ = false;
+    double fixedAccumulator_ = 0;
+    std::unique_ptr<AssetStore> assets_;
+    World* previous_ = nullptr;
+};
+
+// Shorthands for game code.
+inline World& world() { return World::current(); }
+inline const Time& time() { return World::current().time(); }
+inline float deltaTime() { return World::current().time().deltaTime; }
+GameObject& Instantiate(const Template& t, Vec3 position, Vec3 euler = {}, Transform* parent = nullptr);
+void Destroy(GameObject* obj, float delay = 0);
+inline void Destroy(GameObject& obj, float delay = 0) { Destroy(&obj, delay); }
+
+} // namespace engine
