@@ -60,6 +60,16 @@ public:
                            }});
         return *this;
     }
+    // Methods that data can bind to, such as a button's click.
+    Fields& method(const char* name, void (T::*m)()) {
+        methods.push_back({name, [m](T& obj) { (obj.*m)(); }});
+        return *this;
+    }
+    struct Method {
+        std::string name;
+        std::function<void(T&)> call;
+    };
+    std::vector<Method> methods;
     // Base class fields, for components that extend another.
     template <class B> Fields& base() {
         static_assert(std::is_base_of_v<B, T>);
@@ -76,12 +86,17 @@ template <class T>
 concept Describable = requires(Fields<T>& f) { T::Describe(f); };
 
 // Applies the members of a JSON object to an object by field name.
-template <class T> void ReadFields(const Json& j, T& obj, LoadContext& ctx, const char* skipKey = nullptr) {
+template <class T> const Fields<T>& FieldsOf() {
     static const Fields<T> fields = [] {
         Fields<T> f;
         T::Describe(f);
         return f;
     }();
+    return fields;
+}
+
+template <class T> void ReadFields(const Json& j, T& obj, LoadContext& ctx, const char* skipKey = nullptr) {
+    const Fields<T>& fields = FieldsOf<T>();
     if (!j.is_object()) ctx.fail("expected an object");
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (skipKey && it.key() == skipKey) continue;
@@ -176,6 +191,20 @@ template <class T> struct FieldCodec<Handle<T>> {
     }
 };
 
+// A method of a component in the same scene, bound by data:
+// {"target": "ObjectName", "method": "Resume"}. Calling it after the target is
+// gone does nothing.
+struct MethodRef {
+    std::string target, method;
+    std::function<void()> call;
+    void operator()() const {
+        if (call) call();
+    }
+};
+template <> struct FieldCodec<MethodRef> {
+    static void read(const Json& j, MethodRef& v, LoadContext& ctx);
+};
+
 // A template by its name in data/templates.
 struct TemplateRef {
     const Template* ptr = nullptr;
@@ -201,6 +230,8 @@ public:
         std::string name;
         std::function<Component&(GameObject&)> add;
         std::function<void(Component&, const Json&, LoadContext&)> read;
+        // A call of the named method on a component of this type, or empty.
+        std::function<std::function<void()>(Component&, const std::string&)> bind;
     };
     static ComponentTypes& instance();
 
@@ -212,7 +243,26 @@ public:
             if constexpr (Describable<T>) ReadFields(j, static_cast<T&>(c), ctx, "type");
             else if (j.size() > 1) ctx.fail("this component has no fields");
         };
+        t.bind = [](Component& c, const std::string& method) -> std::function<void()> {
+            if constexpr (Describable<T>) {
+                for (auto& m : FieldsOf<T>().methods)
+                    if (m.name == method) {
+                        T* obj = &static_cast<T&>(c);
+                        Handle<T> h = HandleTo(obj);
+                        auto call = m.call;
+                        return [h, call] {
+                            if (T* live = h.get()) call(*live);
+                        };
+                    }
+            }
+            return {};
+        };
+        byType_[std::type_index(typeid(T))] = name;
         types_[name] = std::move(t);
+    }
+    const Type* find(const Component& c) const {
+        auto it = byType_.find(std::type_index(typeid(c)));
+        return it == byType_.end() ? nullptr : find(it->second);
     }
     const Type* find(const std::string& name) const {
         auto it = types_.find(name);
@@ -221,6 +271,7 @@ public:
 
 private:
     std::unordered_map<std::string, Type> types_;
+    std::unordered_map<std::type_index, std::string> byType_;
 };
 
 template <class T> void RegisterComponent(const std::string& name) { ComponentTypes::instance().add<T>(name); }

@@ -90,6 +90,28 @@ void FieldCodec<Color>::read(const Json& j, Color& v, LoadContext& ctx) {
     }
 }
 
+void FieldCodec<MethodRef>::read(const Json& j, MethodRef& v, LoadContext& ctx) {
+    if (!j.is_object() || !j.contains("target") || !j.contains("method") || !j["target"].is_string() ||
+        !j["method"].is_string())
+        ctx.fail("expected {\"target\": object name, \"method\": method name}");
+    v.target = j["target"].get<std::string>();
+    v.method = j["method"].get<std::string>();
+    MethodRef* target = &v;
+    ctx.defer([target](const LoadContext::Resolver& find) {
+        GameObject* o = find(target->target);
+        if (!o) throw LoadError("no object named '" + target->target + "'");
+        for (auto& c : o->components()) {
+            const ComponentTypes::Type* ty = ComponentTypes::instance().find(*c);
+            if (!ty) continue;
+            if (auto call = ty->bind(*c, target->method)) {
+                target->call = std::move(call);
+                return;
+            }
+        }
+        throw LoadError("object '" + target->target + "' has no method '" + target->method + "'");
+    });
+}
+
 ComponentTypes& ComponentTypes::instance() {
     static ComponentTypes t;
     return t;

@@ -17,6 +17,16 @@ namespace engine {
 class Template;
 class AssetStore;
 
+// The output surface in pixels, and the device settings that go with it.
+struct Screen {
+    int width = 1080;
+    int height = 1920;
+    float dpi = 160;
+    int sleepTimeout = -2; // -1 never sleep, -2 the system setting
+    int targetFrameRate = 60;
+    int vSyncCount = 1;
+};
+
 // The running game: objects, their components and routines, time, scenes, and
 // the frame loop that calls the engine's modules in order.
 class World {
@@ -67,6 +77,7 @@ public:
     const Time& time() const { return time_; }
     void step(float realDelta); // one whole frame
     Scheduler& scheduler() { return scheduler_; }
+    Screen& screen() { return screen_; }
 
     // --- modules
     void addModule(Module* m) { modules_.push_back(m); }
@@ -110,6 +121,7 @@ private:
     std::vector<Module*> modules_;
     Scheduler scheduler_;
     Time time_;
+    Screen screen_;
     SceneBuilder sceneBuilder_;
     int sceneIndex_ = -1;
     int pendingScene_ = -1;
@@ -124,6 +136,7 @@ private:
 inline World& world() { return World::current(); }
 inline const Time& time() { return World::current().time(); }
 inline float deltaTime() { return World::current().time().deltaTime; }
+inline Screen& screen() { return World::current().screen(); }
 GameObject& Instantiate(const Template& t, Vec3 position, Vec3 euler = {}, Transform* parent = nullptr);
 void Destroy(GameObject* obj, float delay = 0);
 inline void Destroy(GameObject& obj, float delay = 0) { Destroy(&obj, delay); }

@@ -226,3 +226,37 @@ TEST(Templates, InstantiateCopiesTheTreeWithReferencesInsideTheCopy) {
 }
 
 } // namespace
+
+namespace {
+struct Clicker : Component {
+    int clicks = 0;
+    std::vector<MethodRef> onClick;
+    void Click() { ++clicks; }
+    static void Describe(Fields<Clicker>& f) { f("onClick", &Clicker::onClick).method("Click", &Clicker::Click); }
+};
+
+TEST(Methods, DataBindsAMethodByNameAndTheCallIsSafeAfterTheTargetIsGone) {
+    World w;
+    RegisterComponent<Clicker>("Clicker");
+    BuildScene(w, Json::parse(R"({"objects":[
+        {"name":"Button","components":[{"type":"Clicker","onClick":[{"target":"Hub","method":"Click"}]}]},
+        {"name":"Hub","components":[{"type":"Clicker"}]}]})"),
+               "s.json");
+    Clicker* button = w.Find("Button")->GetComponent<Clicker>();
+    Clicker* hub = w.Find("Hub")->GetComponent<Clicker>();
+    button->onClick[0]();
+    EXPECT_EQ(hub->clicks, 1);
+    Destroy(w.Find("Hub"));
+    w.step(0.1f);
+    button->onClick[0](); // no crash, nothing to call
+    try {
+        BuildScene(w, Json::parse(R"({"objects":[{"name":"B","components":[{"type":"Clicker",
+            "onClick":[{"target":"B","method":"Nope"}]}]}]})"),
+                   "t.json");
+        ADD_FAILURE();
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("field 'onClick[0]': object 'B' has no method 'Nope'"), std::string::npos)
+            << e.what();
+    }
+}
+} // namespace
