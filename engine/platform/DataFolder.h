@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The folder for progress and settings that outlive the process: overrideDir (--data-dir) when
+// not empty, else SDL's preference path for org "kestrun", app "kestrun". Created if missing.
+// Returns an empty path and fills *why when it cannot be had or made.
+std::filesystem::path ResolveDataFolder(const std::string& overrideDir, std::string* why = nullptr);
+
+// Where the game's read-only data (the folder holding scenes/) may be, in the order tried.
+struct GameDataSearch {
+  std::string envData;     // KESTRUN_DATA, empty when unset
+  std::string sourceDir;   // data/ of the source tree, for runs from the build tree
+  std::string installDir;  // the installed data folder
+  std::string exeDir;      // folder of the executable; <exeDir>/../share/kestrun is tried last
+};
+
+// The non-empty candidates of a search, in order.
+std::vector<std::filesystem::path> GameDataCandidates(const GameDataSearch& search);
+
+// The first candidate that holds a scenes/ folder. Returns an empty path and fills *why with
+// every place tried when none does.
+std::filesystem::path FindGameData(const GameDataSearch& search, std::string* why = nullptr);
+
+// The same search for this process: KESTRUN_DATA from the environment, and the executable's
+// folder from SDL (or argv0 when SDL cannot tell).
+std::filesystem::path FindGameData(const std::string& argv0, const std::string& sourceDir,
+                                   const std::string& installDir, std::string* why = nullptr);
+
+}  // namespace engine
