@@ -1,0 +1,26 @@
+#include "engine/audio/AlContext.h"
+
+#include <algorithm>
+
+namespace engine::audio_detail {
+
+bool Context::bind() const {
+    if (!context) return false;
+    if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+    return true;
+}
+
+void Context::removeSource(ALuint s) {
+    std::erase(sources, s);
+    std::erase(pausedSources, s);
+}
+
+Context::~Context() {
+    if (context) {
+        if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+    }
+    if (device) alcCloseDevice(device);
+}
+
+} // namespace engine::audio_detail

@@ -1,0 +1,232 @@
+#include "engine/audio/AudioDevice.h"
+
+#include "engine/audio/AlContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#define KESTRUN_QUIET_STDERR 1
+#endif
+
+namespace engine {
+namespace {
+
+using audio_detail::Context;
+
+// Opening a missing device makes OpenAL and the sound system below it print a screenful of their own
+// errors; our one line says all a player needs. Setting ALSOFT_LOGLEVEL brings theirs back.
+class QuietStderr {
+public:
+    QuietStderr() {
+#ifdef KESTRUN_QUIET_STDERR
+        if (std::getenv("ALSOFT_LOGLEVEL")) return;
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+#endif
+    }
+    ~QuietStderr() {
+#ifdef KESTRUN_QUIET_STDERR
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+#endif
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    [[maybe_unused]] int saved_ = -1;
+};
+
+// Players are not positioned: no distance fall-off, whatever the listener does.
+void setUpContext(Context& c) {
+    c.bind();
+    alDistanceModel(AL_NONE);
+}
+
+std::shared_ptr<Context> openLoopbackContext(const AudioFormat& f) {
+    auto c = std::make_shared<Context>();
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return c;
+    auto openDevice =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    if (!openDevice) return c;
+    c->device = openDevice(nullptr);
+    if (!c->device) return c;
+    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(c->device, "alcIsRenderFormatSupportedSOFT"));
+    c->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(c->device, "alcRenderSamplesSOFT"));
+    const ALCint channels = f.channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT;
+    const ALCint type = f.sample == SampleType::Int16 ? ALC_SHORT_SOFT : ALC_FLOAT_SOFT;
+    if (!supported || !c->renderSamples || !supported(c->device, f.sampleRate, channels, type)) {
+        c->renderSamples = nullptr;
+        return c;
+    }
+    const ALCint attrs[] = {ALC_FREQUENCY, f.sampleRate, ALC_FORMAT_CHANNELS_SOFT, channels, ALC_FORMAT_TYPE_SOFT, type,
+                            ALC_HRTF_SOFT, ALC_FALSE, 0};
+    c->context = alcCreateContext(c->device, attrs);
+    if (!c->context) {
+        c->renderSamples = nullptr;
+        return c;
+    }
+    setUpContext(*c);
+    return c;
+}
+
+AudioFormat checkedFormat(AudioFormat f) {
+    f.channels = f.channels == 2 ? 2 : 1;
+    f.sampleRate = std::clamp(f.sampleRate, 8000, 192000);
+    return f;
+}
+
+} // namespace
+
+AudioDevice::AudioDevice(Mode mode, AudioFormat format, std::shared_ptr<audio_detail::Context> ctx)
+    : mode_(mode), format_(format), ctx_(std::move(ctx)), capture_(mode == Mode::Loopback) {}
+
+AudioDevice::AudioDevice(AudioDevice&&) noexcept = default;
+AudioDevice& AudioDevice::operator=(AudioDevice&&) noexcept = default;
+AudioDevice::~AudioDevice() = default;
+
+AudioDevice AudioDevice::openSystem(const char* deviceName) {
+    auto c = std::make_shared<Context>();
+    {
+        QuietStderr quiet;
+        c->device = alcOpenDevice(deviceName);
+        if (c->device) c->context = alcCreateContext(c->device, nullptr);
+    }
+    if (c->context) {
+        setUpContext(*c);
+        AudioFormat f;
+        ALCint rate = 0;
+        alcGetIntegerv(c->device, ALC_FREQUENCY, 1, &rate);
+        if (rate > 0) f.sampleRate = rate;
+        f.channels = 2;
+        return AudioDevice(Mode::System, f, std::move(c));
+    }
+    if (deviceName)
+        std::fprintf(stderr, "sound: the output device \"%s\" could not be opened; running without sound\n",
+                     deviceName);
+    else
+        std::fprintf(stderr, "sound: no output device could be opened; running without sound\n");
+    c.reset();
+    return openSilent();
+}
+
+AudioDevice AudioDevice::openLoopback(const AudioFormat& format) {
+    const AudioFormat f = checkedFormat(format);
+    auto c = openLoopbackContext(f);
+    if (!c->context)
+        std::fprintf(stderr, "sound: the loopback mixer could not be opened at %d Hz; capturing silence\n",
+                     f.sampleRate);
+    return AudioDevice(Mode::Loopback, f, std::move(c));
+}
+
+AudioDevice AudioDevice::openSilent() {
+    // A loopback mixer nobody listens to: cheap at this rate, and players behave as they would aloud.
+    const AudioFormat f{.sampleRate = 11025, .channels = 1, .sample = SampleType::Float32};
+    return AudioDevice(Mode::Silent, f, openLoopbackContext(f));
+}
+
+double AudioDevice::secondsRendered() const {
+    return static_cast<double>(framesRendered_) / static_cast<double>(format_.sampleRate);
+}
+
+std::size_t AudioDevice::render(double seconds) {
+    if (mode_ == Mode::System || !(seconds > 0.0)) return 0;
+    secondsRequested_ += seconds;
+    const auto due = static_cast<std::size_t>(std::llround(secondsRequested_ * format_.sampleRate));
+    return due > framesRendered_ ? mix(due - framesRendered_) : 0;
+}
+
+std::size_t AudioDevice::renderFrames(std::size_t frames) {
+    if (mode_ == Mode::System) return 0;
+    secondsRequested_ += static_cast<double>(frames) / format_.sampleRate;
+    return mix(frames);
+}
+
+std::size_t AudioDevice::mix(std::size_t frames) {
+    if (frames == 0) return 0;
+    const std::size_t n = frames * static_cast<std::size_t>(format_.channels);
+    scratch_.assign(n, 0.0f);
+    if (ctx_ && ctx_->renderSamples) {
+        if (format_.sample == SampleType::Float32) {
+            ctx_->renderSamples(ctx_->device, scratch_.data(), static_cast<ALCsizei>(frames));
+        } else {
+            scratch16_.assign(n, 0);
+            ctx_->renderSamples(ctx_->device, scratch16_.data(), static_cast<ALCsizei>(frames));
+            std::transform(scratch16_.begin(), scratch16_.end(), scratch_.begin(),
+                           [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
+        }
+    }
+    framesRendered_ += frames;
+    if (mode_ == Mode::Loopback) {
+        if (capture_) captured_.insert(captured_.end(), scratch_.begin(), scratch_.end());
+        if (wavOut_) wavOut_->write(scratch_);
+    }
+    return frames;
+}
+
+void AudioDevice::setCapture(bool on) { capture_ = on && mode_ == Mode::Loopback; }
+
+std::vector<float> AudioDevice::takeCaptured() { return std::exchange(captured_, {}); }
+
+bool AudioDevice::startWavOutput(const std::filesystem::path& path) {
+    if (mode_ != Mode::Loopback) return false;
+    stopWavOutput();
+    auto w = std::make_unique<WavWriter>();
+    if (!w->open(path, format_.sampleRate, format_.channels, format_.sample)) return false;
+    wavOut_ = std::move(w);
+    return true;
+}
+
+bool AudioDevice::stopWavOutput() {
+    if (!wavOut_) return true;
+    const bool ok = wavOut_->close();
+    wavOut_.reset();
+    return ok;
+}
+
+void AudioDevice::pauseAll() {
+    if (!ctx_ || ctx_->paused) return;
+    ctx_->paused = true;
+    if (!ctx_->bind()) return;
+    ctx_->pausedSources.clear();
+    for (ALuint s : ctx_->sources) {
+        ALint state = 0;
+        alGetSourcei(s, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) ctx_->pausedSources.push_back(s);
+    }
+    if (!ctx_->pausedSources.empty())
+        alSourcePausev(static_cast<ALsizei>(ctx_->pausedSources.size()), ctx_->pausedSources.data());
+}
+
+void AudioDevice::resumeAll() {
+    if (!ctx_ || !ctx_->paused) return;
+    ctx_->paused = false;
+    if (!ctx_->bind()) return;
+    for (ALuint s : ctx_->pausedSources) {
+        ALint state = 0;
+        alGetSourcei(s, AL_SOURCE_STATE, &state);
+        if (state == AL_PAUSED) alSourcePlay(s); // a source stopped meanwhile stays stopped
+    }
+    ctx_->pausedSources.clear();
+}
+
+bool AudioDevice::paused() const { return ctx_ && ctx_->paused; }
+
+void AudioDevice::setMasterVolume(float volume) {
+    masterVolume_ = std::max(0.0f, volume);
+    if (ctx_ && ctx_->bind()) alListenerf(AL_GAIN, masterVolume_);
+}
+
+} // namespace engine
