@@ -1,0 +1,3 @@
+#include "game/frontend/NativeShare.h"
+
+void NativeShare::Share() {}

@@ -1,0 +1,11 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+
+// On every road segment template: its length along y. A segment placed at y
+// covers y .. y + height.
+class MapElement : public engine::Component {
+public:
+    float height = 0;
+    static void Describe(engine::Fields<MapElement>& f) { f("height", &MapElement::height); }
+};
