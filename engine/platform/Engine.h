@@ -1,0 +1,105 @@
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+
+class Physics2D;
+class AudioSystem;
+class Renderer;
+class UiSystem;
+class HttpClient;
+class DesktopInput;
+
+struct EngineOptions {
+    bool headless = false;
+    std::filesystem::path gameData;  // the folder holding scenes/, templates/, sprites/, clips/
+    int width = 540, height = 960;   // window (points) or offscreen surface (pixels)
+    bool fullscreen = false;
+    float fixedFrameTime = 1.0f / 60; // headless frame time
+    enum class Sound { Auto, System, Loopback, Silent } sound = Sound::Auto;
+    std::filesystem::path soundOut; // loopback mix written to this WAV when set
+    bool offscreenDrawing = true;   // headless: keep a software renderer for screenshots
+    std::string title = "Kestrun";
+};
+
+// The whole engine for one process: the world and every module, the window
+// and its events, and the main loop (windowed) or fixed steps (headless).
+class Engine {
+public:
+    explicit Engine(EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* current();
+
+    World& world() { return world_; }
+    Input& input() { return input_; }
+    Physics2D& physics() { return *physics_; }
+    UiSystem& ui() { return *ui_; }
+    Renderer* renderer() { return renderer_.get(); }
+    AudioSystem* audio() { return audio_.get(); }
+    HttpClient& http() { return *http_; }
+    const EngineOptions& options() const { return options_; }
+
+    // One frame of the fixed frame time (headless) or of the given length.
+    void step();
+    void step(float dt);
+    // Runs the windowed loop until the game quits or the window closes.
+    int run();
+    bool quitting() const { return world_.quitRequested(); }
+    // Ends the process as a window close does: the quit notification.
+    void shutdown();
+
+    // Milliseconds from process start to the first frame presented (or, headless, simulated).
+    double startupMs() const { return startupMs_; }
+    uint64_t frames() const { return world_.time().frameCount; }
+    void setFullscreen(bool on);
+    float pixelScale() const { return pixelScale_; }
+
+private:
+    void pollEvents();
+    void pause(bool paused);
+
+    EngineOptions options_;
+    World world_;
+    Input input_;
+    std::unique_ptr<Physics2D> physics_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<DesktopInput> desktop_;
+    std::unique_ptr<Module> httpPump_;
+    void* window_ = nullptr;
+    bool paused_ = false;
+    bool shutDown_ = false;
+    bool fullscreen_ = false;
+    float pixelScale_ = 1;
+    double startupMs_ = 0;
+    Engine* previous_ = nullptr;
+};
+
+// Process start, for start-up measurements.
+std::chrono::steady_clock::time_point ProcessStart();
+
+// What game code asks of the platform.
+struct Application {
+    static void Quit();
+    static bool OpenURL(const std::string& url);
+    static bool SetClipboard(const std::string& text);
+    static void UnloadUnusedAssets();
+    static HttpClient& Http();
+    // Shows a short notice over the game (desktop stand-in for system toasts).
+    static void ShowNotice(const std::string& text, float seconds = 2.5f);
+    static std::function<void(const std::string&, float)>& NoticeHandler();
+};
+
+} // namespace engine
