@@ -11,9 +11,15 @@ namespace engine {
 
 std::shared_ptr<AudioClip> AudioClip::fromSamples(AudioDevice& device, std::span<const std::int16_t> interleaved,
                                                   int sampleRate, int channels, std::string name) {
+    return make(device.context(), interleaved, sampleRate, channels, std::move(name));
+}
+
+std::shared_ptr<AudioClip> AudioClip::make(std::shared_ptr<audio_detail::Context> ctx,
+                                           std::span<const std::int16_t> interleaved, int sampleRate, int channels,
+                                           std::string name) {
     if ((channels != 1 && channels != 2) || sampleRate <= 0) return nullptr;
     std::shared_ptr<AudioClip> clip(new AudioClip());
-    clip->ctx_ = device.context();
+    clip->ctx_ = std::move(ctx);
     clip->name_ = std::move(name);
     clip->sampleRate_ = sampleRate;
     clip->channels_ = channels;
@@ -42,14 +48,18 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(AudioDevice& device, std::span
 
 std::shared_ptr<AudioClip> AudioClip::load(AudioDevice& device, const std::filesystem::path& path,
                                            std::string* error) {
+    return load(device.context(), path, error);
+}
+
+std::shared_ptr<AudioClip> AudioClip::load(std::shared_ptr<audio_detail::Context> ctx,
+                                           const std::filesystem::path& path, std::string* error) {
     WavData wav;
     std::string why;
     if (!readWav(path, wav, why)) {
         if (error) *error = why;
         return nullptr;
     }
-    auto clip = fromSamples(device, std::span<const std::int16_t>(wav.samples), wav.sampleRate, wav.channels,
-                            path.stem().string());
+    auto clip = make(std::move(ctx), wav.samples, wav.sampleRate, wav.channels, path.stem().string());
     if (!clip && error) *error = path.string() + ": the mixer refused the samples";
     return clip;
 }
@@ -59,11 +69,13 @@ AudioClip::~AudioClip() {
     if (buffer_ && ctx_ && ctx_->bind()) alDeleteBuffers(1, &buffer_);
 }
 
+ClipCache::ClipCache(AudioDevice& device) : ctx_(device.context()) {}
+
 std::shared_ptr<const AudioClip> ClipCache::get(const std::filesystem::path& path) {
     const std::string key = path.lexically_normal().string();
     if (auto it = clips_.find(key); it != clips_.end()) return it->second;
     std::string error;
-    std::shared_ptr<const AudioClip> clip = AudioClip::load(*device_, path, &error);
+    std::shared_ptr<const AudioClip> clip = AudioClip::load(ctx_, path, &error);
     if (!clip) std::fprintf(stderr, "sound: %s\n", error.c_str());
     clips_.emplace(key, clip);
     return clip;

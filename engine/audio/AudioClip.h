@@ -43,7 +43,13 @@ public:
     bool belongsTo(const audio_detail::Context* ctx) const { return ctx_.get() == ctx; }
 
 private:
+    friend class ClipCache;
     AudioClip() = default;
+    static std::shared_ptr<AudioClip> make(std::shared_ptr<audio_detail::Context> ctx,
+                                           std::span<const std::int16_t> interleaved, int sampleRate, int channels,
+                                           std::string name);
+    static std::shared_ptr<AudioClip> load(std::shared_ptr<audio_detail::Context> ctx,
+                                           const std::filesystem::path& path, std::string* error);
 
     std::shared_ptr<audio_detail::Context> ctx_;
     unsigned buffer_ = 0;
@@ -56,7 +62,7 @@ private:
 // Clips by path, so each file is decoded once however many objects ask for it.
 class ClipCache {
 public:
-    explicit ClipCache(AudioDevice& device) : device_(&device) {}
+    explicit ClipCache(AudioDevice& device);
 
     // The cached clip, loading it on first use. A file that fails is reported once on stderr and
     // yields null each time after, without trying again.
@@ -66,7 +72,7 @@ public:
     std::size_t size() const { return clips_.size(); }
 
 private:
-    AudioDevice* device_;
+    std::shared_ptr<audio_detail::Context> ctx_; // not the device, which its owner may move
     std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
 };
 

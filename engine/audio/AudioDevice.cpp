@@ -102,7 +102,9 @@ AudioDevice AudioDevice::openSystem(const char* deviceName) {
     {
         QuietStderr quiet;
         c->device = alcOpenDevice(deviceName);
-        if (c->device) c->context = alcCreateContext(c->device, nullptr);
+        // Overlapping one-shots over the loops can sum past full scale; limit rather than clip.
+        const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+        if (c->device) c->context = alcCreateContext(c->device, attrs);
     }
     if (c->context) {
         setUpContext(*c);

@@ -20,9 +20,11 @@ constexpr float kAmp = 0.5f;
 class SoundPlayerTest : public ::testing::Test {
 protected:
     AudioDevice device = AudioDevice::openLoopback({.sampleRate = kRate, .channels = 1});
-    // 441 Hz is exactly 100 samples a period; 44 periods make a loop without a seam. A cosine peaks
-    // at the loop point, so any sample lost or added there is a visible jump.
-    std::shared_ptr<AudioClip> tone = AudioClip::fromSamples(device, sig::cosine(441, 4400, kAmp), kRate);
+    // 441 Hz is exactly 100 samples a period; 44 periods make a loop without a seam. Starting half way
+    // between peak and zero, a sample lost or added at the loop point is a step no clean tone makes.
+    static constexpr double kStartPhase = std::numbers::pi / 4;
+    std::shared_ptr<AudioClip> tone =
+        AudioClip::fromSamples(device, sig::cosine(441, 4400, kAmp, kStartPhase), kRate);
     // A steady level: its mean is the gain it was played at, even under a tone of whole periods.
     std::shared_ptr<AudioClip> level = AudioClip::fromSamples(device, std::vector<float>(4410, kAmp), kRate);
 
@@ -71,7 +73,7 @@ TEST_F(SoundPlayerTest, PlayRestartsFromTheStartAndAClipEndsByItself) {
     frames(3);
     player.play();
     const auto heard = frames(12);
-    EXPECT_NEAR(heard.front(), kAmp, 1e-3) << "the clip starts again at its first sample";
+    EXPECT_NEAR(heard.front(), kAmp * std::cos(kStartPhase), 1e-3) << "the clip starts again at its first sample";
     EXPECT_FALSE(player.isPlaying());
     EXPECT_GT(sig::peak(sig::part(heard, 0, 4000)), 0.49);
     EXPECT_EQ(sig::peak(sig::part(heard, 4500)), 0.0);
@@ -110,7 +112,9 @@ TEST_F(SoundPlayerTest, OneShotsFollowThePlayersPitchAndVolumeAndStopCutsThem) {
     effects.playOneShot(tone);
     EXPECT_FALSE(effects.isPlaying()) << "one-shots are not the player's own clip";
     EXPECT_EQ(effects.oneShotsPlaying(), 1u);
-    EXPECT_NEAR(sig::crossingsHz(frames(4)), 529.2, 5.0);
+    EXPECT_NEAR(sig::crossingsHz(frames(2)), 529.2, 5.0);
+    effects.setPitch(0.8f); // also while it sounds
+    EXPECT_NEAR(sig::crossingsHz(sig::part(frames(3), 100)), 352.8, 5.0);
     effects.stop();
     EXPECT_EQ(effects.oneShotsPlaying(), 0u);
     EXPECT_EQ(sig::peak(sig::part(frames(3), kRate / 200)), 0.0);
