@@ -21,8 +21,9 @@ std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& name) {
 }
 
 void AudioSystem::endFrame(World& w) {
-    // Loopback output follows the frame clock, so a capture lines up with game frames.
-    if (device_.mode() == AudioDevice::Mode::Loopback) device_.render(w.time().unscaledDeltaTime);
+    // Offline mixing follows the frame clock, so a capture lines up with game
+    // frames and a silent device still lets sounds end.
+    device_.render(w.time().unscaledDeltaTime);
 }
 
 } // namespace engine
