@@ -19,6 +19,11 @@ World::World() : assets_(std::make_unique<AssetStore>()) {
 }
 
 World::~World() {
+    Clear();
+    g_current = previous_;
+}
+
+void World::Clear() {
     scheduler_.stopAll();
     // Children go with their roots; destroy in reverse so OnDestroy sees a
     // world that is still whole.
@@ -33,7 +38,9 @@ World::~World() {
     for (auto& o : objects_) o->life_.reset();
     for (auto& o : objects_) o->transform_.children_.clear();
     objects_.clear();
-    g_current = previous_;
+    toAwake_.clear();
+    toStart_.clear();
+    delayed_.clear();
 }
 
 World& World::current() {

@@ -98,6 +98,8 @@ public:
     // Creation and start steps for objects made since the last call. Scene
     // loads and Instantiate call it; tests building objects by hand may too.
     void AwakePending();
+    // Removes every object at once, kept ones included (the end of the process).
+    void Clear();
 
 private:
     friend class GameObject;

@@ -69,7 +69,7 @@ private:
     void pause(bool paused);
 
     EngineOptions options_;
-    World world_;
+    // Modules outlive the world: its objects leave them as it goes.
     Input input_;
     std::unique_ptr<Physics2D> physics_;
     std::unique_ptr<AudioSystem> audio_;
@@ -78,6 +78,7 @@ private:
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<DesktopInput> desktop_;
     std::unique_ptr<Module> httpPump_;
+    World world_;
     void* window_ = nullptr;
     bool paused_ = false;
     bool shutDown_ = false;
