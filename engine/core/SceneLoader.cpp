@@ -193,19 +193,14 @@ GameObject& BuildObject(World& w, const Json& d, Transform* parent, LoadContext&
     }
     GameObject* op;
     if (d.contains("template")) {
+        // A template placed in a scene or another template: its objects join
+        // the enclosing file's, so references may cross between them.
         if (!d["template"].is_string()) ctx.fail("'template' must be a template name");
         const Template& t = ctx.templ(d["template"].get<std::string>());
-        LoadContext inner;
-        inner.file = t.file();
-        std::vector<Built> innerMade;
-        op = &BuildObject(w, t.description(), parent, inner, innerMade, "");
-        inner.resolve([&](const std::string& n) -> GameObject* {
-            for (auto& b : innerMade)
-                if (b.path == n) return b.obj;
-            for (auto& b : innerMade)
-                if (b.obj->name() == n) return b.obj;
-            return nullptr;
-        });
+        std::string file = ctx.file;
+        ctx.file = t.file();
+        op = &BuildObject(w, t.description(), parent, ctx, made, prefix);
+        ctx.file = file;
     } else {
         op = &w.CreateObject("Object", parent);
     }

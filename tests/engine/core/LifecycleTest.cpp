@@ -260,3 +260,17 @@ TEST(Methods, DataBindsAMethodByNameAndTheCallIsSafeAfterTheTargetIsGone) {
     }
 }
 } // namespace
+
+namespace {
+TEST(Templates, PlacedInASceneTheyReferToTheScenesObjects) {
+    World w;
+    RegisterComponent<Probe>("Probe");
+    w.assets().addTemplate("panel", Json::parse(R"({"name": "Panel",
+        "components": [{"type": "Probe", "id": "panel", "other": "Hub"}]})"));
+    BuildScene(w, Json::parse(R"({"objects":[{"template":"panel","position":[1,2,0]},{"name":"Hub"}]})"), "s.json");
+    GameObject* panel = w.Find("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetComponent<Probe>()->other.get(), w.Find("Hub"));
+    EXPECT_FLOAT_EQ(panel->transform().position().x, 1);
+}
+} // namespace
