@@ -1,0 +1,45 @@
+#include "engine/render/Camera.h"
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+void Camera::Describe(Fields<Camera>& f) {
+    f("orthographicSize", &Camera::orthographicSize)("backgroundColor", &Camera::backgroundColor);
+}
+
+Camera* Camera::main(World& w) {
+    for (Camera* c : w.FindComponents<Camera>())
+        if (c->isActiveAndEnabled()) return c;
+    return nullptr;
+}
+
+Camera* Camera::main() { return main(World::current()); }
+
+float Camera::aspect() const {
+    const Screen& s = gameObject().world().screen();
+    return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
+}
+
+float Camera::pixelsPerUnit() const {
+    float h = static_cast<float>(gameObject().world().screen().height);
+    return orthographicSize > 0 ? h / (2 * orthographicSize) : 1.0f;
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 p) const {
+    const Screen& s = gameObject().world().screen();
+    Vec3 c = transform().position();
+    float k = pixelsPerUnit();
+    return {(p.x - c.x) * k + static_cast<float>(s.width) / 2, (p.y - c.y) * k + static_cast<float>(s.height) / 2,
+            p.z};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 p) const {
+    const Screen& s = gameObject().world().screen();
+    Vec3 c = transform().position();
+    float k = pixelsPerUnit();
+    return {(p.x - static_cast<float>(s.width) / 2) / k + c.x, (p.y - static_cast<float>(s.height) / 2) / k + c.y,
+            p.z};
+}
+
+} // namespace engine

@@ -1,0 +1,588 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteAnimation.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Text lines unused for this many drawn frames are dropped, and sooner when
+// the cache grows past kMaxTexts (a score that changes every frame).
+constexpr uint64_t kTextMaxAge = 300;
+constexpr size_t kMaxTexts = 512;
+
+Uint8 To8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Surface* MakeSurface(int w, int h) { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32); }
+
+// White shapes that colour tints: the sprites every game has without files.
+SDL_Surface* BuiltinSurface(const std::string& name) {
+    if (name == "square") {
+        SDL_Surface* s = MakeSurface(16, 16);
+        if (s) SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+        return s;
+    }
+    if (name == "circle") {
+        const int n = 128, sub = 4;
+        SDL_Surface* s = MakeSurface(n, n);
+        if (!s) return nullptr;
+        SDL_LockSurface(s);
+        const float r = n / 2.0f;
+        for (int y = 0; y < n; ++y) {
+            auto* row = reinterpret_cast<Uint8*>(s->pixels) + y * s->pitch;
+            for (int x = 0; x < n; ++x) {
+                int inside = 0;
+                for (int sy = 0; sy < sub; ++sy)
+                    for (int sx = 0; sx < sub; ++sx) {
+                        float px = x + (sx + 0.5f) / sub - r, py = y + (sy + 0.5f) / sub - r;
+                        if (px * px + py * py <= r * r) ++inside;
+                    }
+                Uint8* p = row + x * 4;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<Uint8>(inside * 255 / (sub * sub));
+            }
+        }
+        SDL_UnlockSurface(s);
+        return s;
+    }
+    return nullptr;
+}
+
+bool Opaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!c) return false;
+    bool opaque = true;
+    SDL_LockSurface(c);
+    for (int y = 0; y < c->h && opaque; ++y) {
+        const auto* row = static_cast<const Uint8*>(c->pixels) + y * c->pitch;
+        for (int x = 0; x < c->w; ++x)
+            if (row[x * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(c);
+    SDL_FreeSurface(c);
+    return opaque;
+}
+
+bool ContainsBold(const std::string& path) { return path.find("Bold") != std::string::npos; }
+
+} // namespace
+
+struct Renderer::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Surface* target = nullptr; // offscreen only
+    SDL_Renderer* sdl = nullptr;
+    bool headless = false;
+    int w = 0, h = 0;
+    World* lastWorld = nullptr;
+    bool haveFrame = false; // the target still holds the last drawn frame
+    std::filesystem::path pendingShot;
+    uint64_t frame = 0;
+
+    struct Tex {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        bool builtin = false;
+        bool opaque = false; // no see-through pixel: copied without blending, much faster
+    };
+    std::unordered_map<std::string, Tex> sprites;
+    std::unordered_set<std::string> missing; // logged once
+
+    bool fontsChosen = false;
+    std::string regularFont, boldFont;
+    std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts;
+    struct TextTex {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        uint64_t used = 0;
+    };
+    std::unordered_map<std::string, TextTex> texts;
+
+    ~Impl() {
+        for (auto& [n, t] : sprites) SDL_DestroyTexture(t.tex);
+        for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
+        for (auto& [k, f] : fonts)
+            if (f) TTF_CloseFont(f);
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (target) SDL_FreeSurface(target);
+        TTF_Quit();
+    }
+
+    void syncSize() {
+        if (window) SDL_GetRendererOutputSize(sdl, &w, &h);
+    }
+
+    float sdlY(float yUp, float height) const { return static_cast<float>(h) - yUp - height; }
+
+    const Tex* sprite(const std::string& name, const std::filesystem::path& dataDir) {
+        auto it = sprites.find(name);
+        if (it != sprites.end()) return &it->second;
+        if (missing.count(name)) return nullptr;
+        Tex t;
+        SDL_Surface* s = BuiltinSurface(name);
+        t.builtin = s != nullptr;
+        if (!s && !name.empty() && name.find("..") == std::string::npos) {
+            auto path = dataDir / "sprites" / (name + ".png");
+            s = IMG_Load(path.string().c_str());
+        }
+        if (!s) {
+            missing.insert(name);
+            Log("sprite '" + name + "' does not load: " + SDL_GetError());
+            return nullptr;
+        }
+        t.opaque = Opaque(s);
+        // In the target's own pixel format the software copies take their fast paths.
+        if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+            SDL_FreeSurface(s);
+            s = c;
+        }
+        t.tex = SDL_CreateTextureFromSurface(sdl, s);
+        t.w = s->w;
+        t.h = s->h;
+        SDL_FreeSurface(s);
+        if (!t.tex) {
+            missing.insert(name);
+            Log("sprite '" + name + "' gives no texture: " + SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+        return &(sprites[name] = t);
+    }
+
+    const Tex* sprite(const std::string& name) {
+        return sprite(name, lastWorld ? lastWorld->assets().dataDir() : std::filesystem::path{});
+    }
+
+    void chooseFonts() {
+        fontsChosen = true;
+        std::vector<std::string> found;
+        std::error_code ec;
+        if (lastWorld) {
+            auto dir = lastWorld->assets().dataDir() / "fonts";
+            for (auto& e : std::filesystem::directory_iterator(dir, ec))
+                if (e.path().extension() == ".ttf") found.push_back(e.path().string());
+        }
+        std::sort(found.begin(), found.end());
+        for (auto& f : found) {
+            if (regularFont.empty() && !ContainsBold(f)) regularFont = f;
+            if (boldFont.empty() && ContainsBold(f)) boldFont = f;
+        }
+        if (regularFont.empty()) regularFont = boldFont;
+        if (boldFont.empty()) boldFont = regularFont;
+        if (regularFont.empty()) regularFont = boldFont = kFallbackFont;
+    }
+
+    TTF_Font* font(bool bold, int px, int outline, std::string* keyOut) {
+        if (!fontsChosen) chooseFonts();
+        const std::string& path = bold ? boldFont : regularFont;
+        int style = (bold && !ContainsBold(path)) ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
+        auto key = std::make_tuple(path, px, style, outline);
+        *keyOut = path + '|' + std::to_string(px) + '|' + std::to_string(style) + '|' + std::to_string(outline) + '|';
+        auto it = fonts.find(key);
+        if (it != fonts.end()) return it->second;
+        TTF_Font* f = TTF_OpenFont(path.c_str(), px);
+        if (!f) Log("font '" + path + "' does not open: " + TTF_GetError());
+        else {
+            TTF_SetFontStyle(f, style);
+            TTF_SetFontOutline(f, outline);
+        }
+        return fonts[key] = f;
+    }
+
+    const TextTex* textLine(TTF_Font* f, const std::string& fontKey, const std::string& line) {
+        std::string key = fontKey + line;
+        auto it = texts.find(key);
+        if (it != texts.end()) {
+            it->second.used = frame;
+            return &it->second;
+        }
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!s) return nullptr;
+        TextTex t;
+        t.tex = SDL_CreateTextureFromSurface(sdl, s);
+        t.w = s->w;
+        t.h = s->h;
+        t.used = frame;
+        SDL_FreeSurface(s);
+        if (!t.tex) return nullptr;
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        return &(texts[key] = t);
+    }
+
+    void evictTexts() {
+        bool full = texts.size() > kMaxTexts;
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (frame - it->second.used > kTextMaxAge || (full && it->second.used != frame)) {
+                SDL_DestroyTexture(it->second.tex);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void copy(SDL_Texture* tex, const SDL_Rect* src, SDL_FRect dst, Color c, double angle = 0,
+              SDL_RendererFlip flip = SDL_FLIP_NONE, bool opaque = false) {
+        SDL_SetTextureColorMod(tex, To8(c.r), To8(c.g), To8(c.b));
+        SDL_SetTextureAlphaMod(tex, To8(c.a));
+        // Turned copies leave see-through corners, so they always blend.
+        bool solid = opaque && c.a >= 1 && angle == 0;
+        SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        if (angle == 0 && flip == SDL_FLIP_NONE) {
+            SDL_RenderCopyF(sdl, tex, src, &dst);
+        } else if (angle != 0 && target) {
+            // Smooth turning in software costs more than the rest of a frame.
+            SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+            SDL_RenderCopyExF(sdl, tex, src, &dst, angle, nullptr, flip);
+            SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        } else {
+            SDL_RenderCopyExF(sdl, tex, src, &dst, angle, nullptr, flip);
+        }
+    }
+
+    void drawWorld(World& world) {
+        Camera* cam = Camera::main(world);
+        Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, To8(bg.r), To8(bg.g), To8(bg.b), 255);
+        SDL_RenderClear(sdl);
+        if (!cam) return;
+        std::vector<SpriteRenderer*> list;
+        for (SpriteRenderer* s : world.FindComponents<SpriteRenderer>())
+            if (s->isActiveAndEnabled() && s->color.a > 0) list.push_back(s);
+        std::stable_sort(list.begin(), list.end(),
+                         [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+        const float ppu = cam->pixelsPerUnit();
+        for (SpriteRenderer* s : list) {
+            const Transform& t = s->transform();
+            Vec3 scale = t.lossyScale();
+            float pw = s->size.x * std::abs(scale.x) * ppu, ph = s->size.y * std::abs(scale.y) * ppu;
+            if (pw <= 0 || ph <= 0) continue;
+            Vec3 at = cam->WorldToScreenPoint(t.position());
+            float reach = 0.5f * std::hypot(pw, ph);
+            if (at.x + reach < 0 || at.x - reach > static_cast<float>(w) || at.y + reach < 0 ||
+                at.y - reach > static_cast<float>(h))
+                continue;
+            const Tex* tex = sprite(s->sprite, world.assets().dataDir());
+            if (!tex) continue;
+            int flip = SDL_FLIP_NONE;
+            if (s->flipX != (scale.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
+            if (s->flipY != (scale.y < 0)) flip |= SDL_FLIP_VERTICAL;
+            SDL_FRect dst{at.x - pw / 2, static_cast<float>(h) - at.y - ph / 2, pw, ph};
+            // World angles turn anticlockwise with y up; SDL turns clockwise with y down.
+            copy(tex->tex, nullptr, dst, s->color, -static_cast<double>(t.eulerAngles().z),
+                 static_cast<SDL_RendererFlip>(flip), tex->opaque);
+        }
+    }
+
+    bool readPixels(Bitmap& out) {
+        out.width = w;
+        out.height = h;
+        out.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+        return SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
+    }
+};
+
+std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, bool vsync) {
+    auto impl = std::make_unique<Impl>();
+    if (TTF_Init() != 0) throw std::runtime_error(std::string("text does not start: ") + TTF_GetError());
+    impl->window = static_cast<SDL_Window*>(sdlWindow);
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    impl->sdl = SDL_CreateRenderer(impl->window, -1, flags);
+    if (!impl->sdl) impl->sdl = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl->sdl) throw std::runtime_error(std::string("no renderer for the window: ") + SDL_GetError());
+    impl->syncSize();
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+std::unique_ptr<Renderer> Renderer::Offscreen(int width, int height) {
+    auto impl = std::make_unique<Impl>();
+    if (TTF_Init() != 0) throw std::runtime_error(std::string("text does not start: ") + TTF_GetError());
+    impl->target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!impl->target) throw std::runtime_error(std::string("no offscreen surface: ") + SDL_GetError());
+    impl->sdl = SDL_CreateSoftwareRenderer(impl->target);
+    if (!impl->sdl) throw std::runtime_error(std::string("no software renderer: ") + SDL_GetError());
+    impl->w = width;
+    impl->h = height;
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Renderer::~Renderer() {
+    for (DrawLayer* l : layers_) l->renderer_ = nullptr;
+}
+
+DrawLayer::~DrawLayer() {
+    if (renderer_) renderer_->removeLayer(this);
+}
+
+void Renderer::setHeadless(bool on) { impl_->headless = on; }
+bool Renderer::headless() const { return impl_->headless; }
+int Renderer::width() const { return impl_->w; }
+int Renderer::height() const { return impl_->h; }
+
+void Renderer::beginFrame(World& w) {
+    impl_->syncSize();
+    w.screen().width = impl_->w;
+    w.screen().height = impl_->h;
+}
+
+void Renderer::draw(World& w) {
+    impl_->lastWorld = &w;
+    if (impl_->headless && impl_->pendingShot.empty()) {
+        impl_->haveFrame = false;
+        return;
+    }
+    render(w);
+}
+
+void Renderer::render(World& w) {
+    Impl& m = *impl_;
+    m.lastWorld = &w;
+    beginFrame(w);
+    ++m.frame;
+    m.drawWorld(w);
+    for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->drawLayer(w, *this);
+    m.evictTexts();
+    m.haveFrame = true;
+    if (!m.pendingShot.empty()) {
+        auto path = std::move(m.pendingShot);
+        m.pendingShot.clear();
+        saveScreenshot(path);
+    }
+    if (m.window) {
+        SDL_RenderPresent(m.sdl);
+        m.haveFrame = false; // the back buffer is undefined after a present
+    }
+}
+
+Bitmap Renderer::capture() {
+    Impl& m = *impl_;
+    if (!m.haveFrame && m.lastWorld) {
+        ++m.frame;
+        m.drawWorld(*m.lastWorld);
+        for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->drawLayer(*m.lastWorld, *this);
+        m.haveFrame = m.window == nullptr;
+    }
+    Bitmap b;
+    if (!m.readPixels(b)) Log(std::string("reading the frame failed: ") + SDL_GetError());
+    return b;
+}
+
+bool Renderer::saveScreenshot(const std::filesystem::path& path) {
+    Bitmap b = capture();
+    if (b.savePng(path)) return true;
+    Log("screenshot '" + path.string() + "' not written: " + IMG_GetError());
+    return false;
+}
+
+void Renderer::requestScreenshot(const std::filesystem::path& path) { impl_->pendingShot = path; }
+
+size_t Renderer::unloadUnused(World& w) {
+    std::unordered_set<std::string> used;
+    for (auto* s : w.FindComponents<SpriteRenderer>()) used.insert(s->sprite);
+    for (auto* a : w.FindComponents<SpriteAnimation>()) used.insert(a->frames.begin(), a->frames.end());
+    std::vector<std::string> names;
+    for (DrawLayer* l : layers_) l->usedSprites(w, names);
+    used.insert(names.begin(), names.end());
+    size_t freed = 0;
+    for (auto it = impl_->sprites.begin(); it != impl_->sprites.end();) {
+        if (!it->second.builtin && !used.count(it->first)) {
+            SDL_DestroyTexture(it->second.tex);
+            it = impl_->sprites.erase(it);
+            ++freed;
+        } else {
+            ++it;
+        }
+    }
+    impl_->missing.clear(); // a file added since may load now
+    return freed;
+}
+
+size_t Renderer::textureCount() const { return impl_->sprites.size(); }
+size_t Renderer::textCacheSize() const { return impl_->texts.size(); }
+
+void Renderer::addLayer(DrawLayer* layer) {
+    if (layer->renderer_ == this) return;
+    if (layer->renderer_) layer->renderer_->removeLayer(layer);
+    layer->renderer_ = this;
+    layers_.push_back(layer);
+}
+
+void Renderer::removeLayer(DrawLayer* layer) {
+    layers_.erase(std::remove(layers_.begin(), layers_.end(), layer), layers_.end());
+    if (layer->renderer_ == this) layer->renderer_ = nullptr;
+}
+
+void Renderer::fillRect(Rect r, Color c) {
+    if (c.a <= 0 || r.width <= 0 || r.height <= 0) return;
+    SDL_SetRenderDrawBlendMode(impl_->sdl, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(impl_->sdl, To8(c.r), To8(c.g), To8(c.b), To8(c.a));
+    SDL_FRect f{r.x, impl_->sdlY(r.y, r.height), r.width, r.height};
+    SDL_RenderFillRectF(impl_->sdl, &f);
+}
+
+void Renderer::strokeRect(Rect r, float width, Color c) {
+    fillRect({r.x, r.y, r.width, width}, c);
+    fillRect({r.x, r.yMax() - width, r.width, width}, c);
+    fillRect({r.x, r.y + width, width, r.height - 2 * width}, c);
+    fillRect({r.xMax() - width, r.y + width, width, r.height - 2 * width}, c);
+}
+
+void Renderer::drawSprite(const std::string& name, Rect r, Color c, float fill) {
+    fill = Clamp01(fill);
+    if (c.a <= 0 || r.width <= 0 || r.height <= 0 || fill <= 0) return;
+    const Impl::Tex* t = impl_->sprite(name);
+    if (!t) return;
+    SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(t->w * fill))), t->h};
+    SDL_FRect dst{r.x, impl_->sdlY(r.y, r.height), r.width * fill, r.height};
+    impl_->copy(t->tex, fill < 1 ? &src : nullptr, dst, c, 0, SDL_FLIP_NONE, t->opaque);
+}
+
+Vec2 Renderer::spriteSize(const std::string& name) {
+    const Impl::Tex* t = impl_->sprite(name);
+    return t ? Vec2{static_cast<float>(t->w), static_cast<float>(t->h)} : Vec2{};
+}
+
+void Renderer::drawText(const std::string& text, Rect r, const TextStyle& st) {
+    if (text.empty() || st.color.a <= 0) return;
+    Impl& m = *impl_;
+    const int px = std::max(1, static_cast<int>(std::lround(st.pixelSize)));
+    std::string fontKey;
+    TTF_Font* font = m.font(st.bold, px, 0, &fontKey);
+    if (!font) return;
+
+    // Lines: the text's own breaks, then greedy word wrap to the width.
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        size_t nl = text.find('\n', start);
+        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        int tw = 0, th = 0;
+        if (!st.wrap || para.empty() || (TTF_SizeUTF8(font, para.c_str(), &tw, &th) == 0 && tw <= r.width)) {
+            lines.push_back(para);
+        } else {
+            std::string cur;
+            size_t p = 0;
+            while (p <= para.size()) {
+                size_t sp = para.find(' ', p);
+                std::string word = para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
+                std::string trial = cur.empty() ? word : cur + ' ' + word;
+                if (!cur.empty() && TTF_SizeUTF8(font, trial.c_str(), &tw, &th) == 0 && tw > r.width) {
+                    lines.push_back(cur);
+                    cur = word;
+                } else {
+                    cur = trial;
+                }
+                if (sp == std::string::npos) break;
+                p = sp + 1;
+            }
+            lines.push_back(cur);
+        }
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+
+    const int row = static_cast<int>(st.alignment) / 3, col = static_cast<int>(st.alignment) % 3;
+    const float skip = static_cast<float>(TTF_FontLineSkip(font));
+    const float block = skip * static_cast<float>(lines.size());
+    const float top = m.sdlY(r.y, r.height);
+    float y = row == 0 ? top : row == 1 ? top + (r.height - block) / 2 : top + r.height - block;
+    const int outline = static_cast<int>(std::lround(st.outlineWidth));
+    std::string outlineKey;
+    TTF_Font* outlineFont = outline > 0 ? m.font(st.bold, px, outline, &outlineKey) : nullptr;
+    for (const std::string& line : lines) {
+        if (!line.empty()) {
+            const Impl::TextTex* t = m.textLine(font, fontKey, line);
+            if (t) {
+                float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - static_cast<float>(t->w)) / 2
+                                                    : r.xMax() - static_cast<float>(t->w);
+                // Whole pixels keep glyphs sharp.
+                x = std::round(x);
+                float yy = std::round(y);
+                auto fw = static_cast<float>(t->w), fh = static_cast<float>(t->h);
+                if (st.shadowOffset.x != 0 || st.shadowOffset.y != 0)
+                    m.copy(t->tex, nullptr, {x + st.shadowOffset.x, yy - st.shadowOffset.y, fw, fh}, st.shadowColor);
+                if (outlineFont)
+                    if (const Impl::TextTex* o = m.textLine(outlineFont, outlineKey, line)) {
+                        auto ol = static_cast<float>(outline);
+                        m.copy(o->tex, nullptr,
+                               {x - ol, yy - ol, static_cast<float>(o->w), static_cast<float>(o->h)},
+                               st.outlineColor);
+                    }
+                m.copy(t->tex, nullptr, {x, yy, fw, fh}, st.color);
+            }
+        }
+        y += skip;
+    }
+}
+
+// --- PNG files
+
+Rgba Bitmap::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {};
+    size_t at = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
+}
+
+std::optional<Bitmap> Bitmap::LoadPng(const std::filesystem::path& path) {
+    SDL_Surface* s = IMG_Load(path.string().c_str());
+    if (!s) return std::nullopt;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!c) return std::nullopt;
+    Bitmap b;
+    b.width = c->w;
+    b.height = c->h;
+    b.rgba.resize(static_cast<size_t>(c->w) * static_cast<size_t>(c->h) * 4);
+    SDL_LockSurface(c);
+    for (int y = 0; y < c->h; ++y)
+        std::copy_n(static_cast<const Uint8*>(c->pixels) + y * c->pitch, c->w * 4,
+                    b.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(c->w) * 4);
+    SDL_UnlockSurface(c);
+    SDL_FreeSurface(c);
+    return b;
+}
+
+bool Bitmap::savePng(const std::filesystem::path& path) const {
+    if (width <= 0 || height <= 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                        width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = IMG_SavePNG(s, path.string().c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+// --- loader registration
+
+void RegisterRenderComponents() {
+    RegisterComponent<Camera>("Camera");
+    RegisterComponent<SpriteRenderer>("SpriteRenderer");
+    RegisterComponent<SpriteAnimation>("SpriteAnimation");
+}
+
+} // namespace engine

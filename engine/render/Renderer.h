@@ -1,0 +1,76 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Module.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawLayer.h"
+#include "engine/render/DrawTypes.h"
+
+namespace engine {
+
+// Draws the world through its main camera, then the layers over it (the
+// interface), into a window or an offscreen surface. Screen positions in its
+// API are pixels with the origin at the bottom left.
+class Renderer : public Module {
+public:
+    // On a window the platform layer made (an SDL_Window*). Throws
+    // std::runtime_error when no renderer can be made for it.
+    static std::unique_ptr<Renderer> ForWindow(void* sdlWindow, bool vsync = true);
+    // Software rendering into a width x height surface: the same frame gives
+    // the same bytes on every machine.
+    static std::unique_ptr<Renderer> Offscreen(int width, int height);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Headless: frames are not drawn unless a screenshot asks for one.
+    void setHeadless(bool on);
+    bool headless() const;
+    int width() const; // the drawable size in pixels
+    int height() const;
+
+    void beginFrame(World& w) override; // keeps w.screen() at the drawable size
+    void draw(World& w) override;       // the frame's turn: draws unless headless
+    void render(World& w);              // draws (and shows) a frame now, headless or not
+
+    // A PNG of the last drawn frame; headless, the world is drawn first.
+    bool saveScreenshot(const std::filesystem::path& path);
+    // Draws and saves at the next frame's turn, even headless.
+    void requestScreenshot(const std::filesystem::path& path);
+    // The last drawn frame's pixels.
+    Bitmap capture();
+
+    // Frees sprite textures no live SpriteRenderer, SpriteAnimation or layer
+    // (DrawLayer::usedSprites) uses. Returns how many went.
+    size_t unloadUnused(World& w);
+    size_t textureCount() const;   // sprite textures held
+    size_t textCacheSize() const;  // rendered text lines held
+
+    void addLayer(DrawLayer* layer);
+    void removeLayer(DrawLayer* layer);
+
+    // --- drawing, for layers (rectangles in screen pixels, y up)
+    void fillRect(Rect r, Color c);
+    void strokeRect(Rect r, float width, Color c);
+    // fill < 1 shows only the left part of the sprite, as a horizontal gauge.
+    void drawSprite(const std::string& name, Rect r, Color c, float fill = 1);
+    void drawText(const std::string& text, Rect r, const TextStyle& style);
+    // The sprite's size in pixels, or {0,0} when it does not load.
+    Vec2 spriteSize(const std::string& name);
+
+    struct Impl;
+
+private:
+    explicit Renderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+    std::vector<DrawLayer*> layers_;
+};
+
+// Camera, SpriteRenderer, SpriteAnimation for scene and template files.
+void RegisterRenderComponents();
+
+} // namespace engine

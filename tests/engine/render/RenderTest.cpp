@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteAnimation.h"
+#include "engine/render/SpriteRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+const Rgba kBackground{0, 0, 64, 255};
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kGreen{0, 255, 0, 255};
+
+std::string ReadBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A 90x160 (9:16) frame; the camera shows 10 units high, 16 px a unit.
+struct RenderTest : ::testing::Test {
+    std::unique_ptr<Renderer> r = Renderer::Offscreen(90, 160); // outlives the world it is added to
+    World w;
+    Camera* cam = nullptr;
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        w.addModule(r.get());
+        w.assets().setDataDir(KESTRUN_TEST_DATA_DIR);
+        cam = &w.CreateObject("camera").AddComponent<Camera>();
+        cam->orthographicSize = 5;
+        cam->backgroundColor = {0, 0, 64.0f / 255, 1};
+        dir = std::filesystem::temp_directory_path() /
+              ("kestrun_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    SpriteRenderer& sprite(const char* name, Vec3 at, Vec2 size, Color c, int order = 0) {
+        GameObject& o = w.CreateObject(name);
+        o.transform().setPosition(at);
+        auto& s = o.AddComponent<SpriteRenderer>();
+        s.size = size;
+        s.color = c;
+        s.sortingOrder = order;
+        return s;
+    }
+};
+
+TEST_F(RenderTest, SpritesLandWhereTheCameraLooksInOrderAndTurned) {
+    sprite("top", {0, 0, 0}, {1, 1}, {0, 0, 1, 1}, 1); // made first, drawn last
+    sprite("red", {0, 0, 0}, {2, 2}, Color::red());
+    SpriteRenderer& bar = sprite("bar", {2, -2, 0}, {4, 0.5f}, {0, 1, 0, 1});
+    bar.transform().setEulerAngles({0, 0, 90});
+    w.step(1.0f / 60);
+    Bitmap b = r->capture();
+    ASSERT_EQ(b.width, 90);
+    EXPECT_EQ(w.screen().width, 90);
+    EXPECT_EQ(b.pixel(45, 80), kBlue);
+    EXPECT_EQ(b.pixel(45 + 12, 80), kRed); // inside 2x2 but outside 1x1
+    EXPECT_EQ(b.pixel(45 + 20, 80), kBackground);
+    EXPECT_EQ(b.pixel(77, 20), kGreen);       // the bar stands upright
+    EXPECT_EQ(b.pixel(60, 48), kBackground);  // where it would lie unturned
+    EXPECT_EQ(b.pixel(2, 2), kBackground);
+
+    cam->transform().setPosition({1, 0, 0});
+    w.step(1.0f / 60);
+    b = r->capture();
+    EXPECT_EQ(b.pixel(45 - 16, 80), kBlue);
+    EXPECT_EQ(b.pixel(45 + 12 - 16, 80), kRed);
+}
+
+TEST_F(RenderTest, ScreenshotIsThePngOfTheFrameAndRepeatsByteForByte) {
+    sprite("red", {0, 0, 0}, {2, 2}, Color::red());
+    sprite("disc", {0, 3, 0}, {2, 2}, {1, 1, 0, 1}).sprite = "circle";
+    sprite("car", {0, -3, 0}, {1, 2}, Color::white()).sprite = "car_red";
+    w.step(1.0f / 60);
+    ASSERT_TRUE(r->saveScreenshot(dir / "a.png"));
+    w.step(1.0f / 60);
+    ASSERT_TRUE(r->saveScreenshot(dir / "b.png"));
+    auto other = Renderer::Offscreen(90, 160);
+    other->render(w);
+    ASSERT_TRUE(other->saveScreenshot(dir / "c.png"));
+
+    std::optional<Bitmap> png = Bitmap::LoadPng(dir / "a.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->pixel(45, 80), kRed);
+    EXPECT_EQ(png->pixel(45, 80 + 48), (Rgba{255, 255, 0, 255}));
+    EXPECT_EQ(png->pixel(45 + 15, 80 + 48 + 15), kBackground); // outside the disc, inside its square
+    EXPECT_NE(png->pixel(45, 80 - 48), kBackground);           // the car sprite from data
+    EXPECT_EQ(png->pixel(0, 159), kBackground);
+    EXPECT_EQ(ReadBytes(dir / "a.png"), ReadBytes(dir / "b.png"));
+    EXPECT_EQ(ReadBytes(dir / "a.png"), ReadBytes(dir / "c.png"));
+}
+
+TEST_F(RenderTest, HeadlessDrawsNothingUntilAScreenshotAsks) {
+    r->setHeadless(true);
+    sprite("car", {0, 0, 0}, {2, 2}, Color::white()).sprite = "car_red";
+    for (int i = 0; i < 3; ++i) w.step(1.0f / 60);
+    EXPECT_EQ(r->textureCount(), 0u); // nothing was drawn, nothing loaded
+    ASSERT_TRUE(r->saveScreenshot(dir / "now.png"));
+    EXPECT_NE(Bitmap::LoadPng(dir / "now.png")->pixel(45, 80), kBackground);
+
+    r->requestScreenshot(dir / "next.png");
+    EXPECT_FALSE(std::filesystem::exists(dir / "next.png"));
+    w.step(1.0f / 60);
+    EXPECT_EQ(ReadBytes(dir / "now.png"), ReadBytes(dir / "next.png"));
+}
+
+TEST_F(RenderTest, UnusedSpritesUnloadAndMissingOnesAreReportedOnce) {
+    std::vector<std::string> logged;
+    SetLogSink([&](std::string_view l) { logged.emplace_back(l); });
+    SpriteRenderer& car = sprite("car", {0, 0, 0}, {1, 2}, Color::white());
+    car.sprite = "car_blue";
+    sprite("square", {1, 0, 0}, {1, 1}, Color::white());
+    sprite("nothing", {0, 0, 0}, {1, 1}, Color::white()).sprite = "no_such_sprite";
+    w.step(1.0f / 60);
+    w.step(1.0f / 60);
+    SetLogSink({});
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("no_such_sprite"), std::string::npos);
+    EXPECT_EQ(r->textureCount(), 2u);
+    EXPECT_EQ(r->unloadUnused(w), 0u);
+    Destroy(car.gameObject());
+    w.step(1.0f / 60);
+    EXPECT_EQ(r->unloadUnused(w), 1u);
+    EXPECT_EQ(r->textureCount(), 1u); // the built-in square stays
+}
+
+TEST(SpriteAnimation, ShowsFramesInGameTimeAndEndsOrLoops) {
+    World w;
+    GameObject& boom = w.CreateObject("boom");
+    auto& sr = boom.AddComponent<SpriteRenderer>();
+    auto& anim = boom.AddComponent<SpriteAnimation>();
+    anim.frames = {"a", "b", "c"};
+    anim.fps = 10;
+    anim.destroyOnEnd = true;
+    GameObject& spin = w.CreateObject("spin");
+    auto& sr2 = spin.AddComponent<SpriteRenderer>();
+    auto& loop = spin.AddComponent<SpriteAnimation>();
+    loop.frames = {"x", "y"};
+    loop.fps = 10;
+    loop.loop = true;
+    Handle<GameObject> h = boom.handle();
+
+    std::vector<std::string> seen, looped;
+    for (int i = 0; i < 6; ++i) {
+        w.step(0.07f);
+        if (h) seen.push_back(sr.sprite);
+        looped.push_back(sr2.sprite);
+    }
+    // 0.07 .. 0.42 s at 10 frames a second: 0, 1, 2, 2, then past the end.
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "c"}));
+    EXPECT_FALSE(h);
+    EXPECT_EQ(looped, (std::vector<std::string>{"x", "y", "x", "x", "y", "x"}));
+}
+
+} // namespace
