@@ -1,0 +1,13 @@
+#include "engine/physics/BoxCollider2D.h"
+
+namespace engine {
+
+ColliderShape BoxCollider2D::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Box;
+    s.offset = offset;
+    s.size = size;
+    return s;
+}
+
+} // namespace engine

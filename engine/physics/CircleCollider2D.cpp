@@ -1,0 +1,13 @@
+#include "engine/physics/CircleCollider2D.h"
+
+namespace engine {
+
+ColliderShape CircleCollider2D::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Circle;
+    s.offset = offset;
+    s.radius = radius;
+    return s;
+}
+
+} // namespace engine
