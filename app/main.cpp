@@ -1,1 +1,29 @@
-int main() { return 0; }
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "game/GameApp.h"
+
+#ifndef KESTRUN_VERSION
+#define KESTRUN_VERSION "0"
+#endif
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = ParseCommandLine(args, error);
+    if (!options) {
+        std::fprintf(stderr, "kestrun: %s\n\n%s", error.c_str(), UsageText().c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::printf("Kestrun %s, an arcade racing game.\n\n%s", KESTRUN_VERSION, UsageText().c_str());
+        return 0;
+    }
+    if (options->version) {
+        std::printf("kestrun %s\n", KESTRUN_VERSION);
+        return 0;
+    }
+    return RunGame(*options, argv[0]);
+}

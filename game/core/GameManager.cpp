@@ -1,9 +1,19 @@
 #include "game/core/GameManager.h"
 
+#include <algorithm>
+
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "game/core/Constant.h"
+#include "game/core/FunctionLibrary.h"
+#include "game/core/RunStats.h"
+#include "game/core/SaveManager.h"
 #include "game/frontend/AudioManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/ui/GUIManager.h"
 #include "game/world/BackgroundManager.h"
+#include "game/world/Movement.h"
 
 using namespace engine;
 
@@ -14,15 +24,97 @@ void GameManager::Describe(Fields<GameManager>& f) {
 }
 
 void GameManager::Awake() { Instance = HandleTo(this); }
-void GameManager::Start() {}
-void GameManager::CountDown() {}
-void GameManager::GameWin() {}
-void GameManager::RelivePlayer() {}
-void GameManager::GameOver() {}
-void GameManager::UpdateFuelTime(int) {}
-void GameManager::UpdateScore(int) {}
-void GameManager::InstantiateExplosion(Vec3) {}
-void GameManager::StartGame() {}
-void GameManager::SlowPlayerSpeed() {}
-Routine GameManager::CountDownProcess() { co_return; }
-Routine GameManager::GameWinProcess() { co_return; }
+
+void GameManager::Start() { StartCoroutine(FunctionLibrary::CallWithDelay([this] { StartGame(); }, 2.5f)); }
+
+void GameManager::StartGame() {
+    fuelTime = Constant::FUEL_TIME;
+    gameState = true;
+    SaveManager::enemySpeed = 0;
+    Trace("raceStart", {{"courseIndex", SaveManager::courseIndex}, {"level", SaveManager::level}});
+    if (player) player->StartGame();
+    if (backgroundManager) backgroundManager->StartGame();
+}
+
+void GameManager::CountDown() { StartCoroutine(CountDownProcess()); }
+
+Routine GameManager::CountDownProcess() {
+    while (fuelTime >= 1 && gameState) {
+        fuelTime = std::clamp(fuelTime - 1, 0, Constant::FUEL_TIME);
+        Trace("fuel", {{"value", fuelTime}});
+        if (guiManager) guiManager->UpdateFuelTime(fuelTime, false);
+        co_await Seconds{Constant::TIME_PER_SECOND};
+    }
+    if (gameState) SlowPlayerSpeed();
+}
+
+void GameManager::SlowPlayerSpeed() {
+    if (player) player->SlowSpeed();
+}
+
+void GameManager::GameOver() {
+    gameState = false;
+    ++RunStats::gameOvers;
+    Trace("gameOver", {{"score", SaveManager::score}});
+    if (guiManager) guiManager->ShowEmptyFuelBox();
+    if (audioManager) audioManager->PlayGameOver();
+}
+
+void GameManager::RelivePlayer() {
+    SaveManager::relivePlayer = true;
+    gameState = true;
+    ++RunStats::continues;
+    Trace("continue", {{"score", SaveManager::score}});
+    if (player) player->ReliveAfterGameOver();
+    fuelTime = Constant::FUEL_TIME_RELIVE;
+    StartCoroutine(CountDownProcess());
+}
+
+void GameManager::GameWin() {
+    gameState = false;
+    ++RunStats::coursesWon;
+    Trace("win", {{"courseIndex", SaveManager::courseIndex}, {"fuel", fuelTime}});
+    if (player) player->GameWin();
+    if (audioManager) {
+        if (SaveManager::courseIndex == 3) audioManager->PlayGoal();
+        else audioManager->PlayCheckPoint();
+    }
+    StartCoroutine(GameWinProcess());
+}
+
+Routine GameManager::GameWinProcess() {
+    co_await Seconds{0.75f};
+    if (player) {
+        Camera* cam = Camera::main();
+        float camY = cam ? cam->transform().position().y : 0;
+        float half = cam ? cam->orthographicSize : 0;
+        Transform& car = player->transform();
+        Vec2 offset{0, camY - car.position().y + half + 0.2875f};
+        StartCoroutine(FunctionLibrary::MoveElementBy(car, offset, 2));
+    }
+    co_await Seconds{1.75f};
+    if (guiManager) guiManager->ShowCheckPoint();
+    float wait = SaveManager::courseIndex == 3 ? 7.0f : 3.156f;
+    co_await Seconds{wait};
+    if (guiManager) guiManager->BonusFuelTimeRedundant();
+}
+
+void GameManager::UpdateFuelTime(int amount) {
+    fuelTime = std::clamp(fuelTime + amount, 0, Constant::FUEL_TIME);
+    Trace("fuel", {{"value", fuelTime}, {"change", amount}});
+    if (guiManager) guiManager->UpdateFuelTime(fuelTime, false);
+}
+
+void GameManager::UpdateScore(int score) {
+    SaveManager::score += score;
+    if (SaveManager::highScore < SaveManager::score) SaveManager::highScore = SaveManager::score;
+    Trace("score", {{"value", SaveManager::score}, {"change", score}, {"highScore", SaveManager::highScore}});
+    if (guiManager) guiManager->UpdateScore(SaveManager::score);
+}
+
+void GameManager::InstantiateExplosion(Vec3 pos) {
+    if (!explosionPrefab) return;
+    GameObject& e = Instantiate(*explosionPrefab, pos);
+    if (Movement* m = e.GetComponent<Movement>()) m->Reference(player);
+    Destroy(e, 1.5f);
+}

@@ -1,0 +1,312 @@
+#include "engine/platform/Engine.h"
+
+#include <SDL2/SDL.h>
+
+#include <thread>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/input/DesktopInput.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/platform/Clipboard.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/OpenLink.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+namespace {
+Engine* g_engine = nullptr;
+const auto g_processStart = std::chrono::steady_clock::now();
+
+// Completes web requests on the main thread at the start of each frame.
+class HttpPump : public Module {
+public:
+    explicit HttpPump(HttpClient& c) : client_(c) {}
+    void beginFrame(World&) override { client_.pump(); }
+
+private:
+    HttpClient& client_;
+};
+
+AudioDevice OpenSound(const EngineOptions& o) {
+    using S = EngineOptions::Sound;
+    S mode = o.sound;
+    if (mode == S::Auto) mode = o.headless ? S::Loopback : S::System;
+    if (mode == S::System) return AudioDevice::openSystem();
+    if (mode == S::Loopback) {
+        AudioDevice d = AudioDevice::openLoopback();
+        if (!o.soundOut.empty() && !d.startWavOutput(o.soundOut))
+            Log("sound: cannot write " + o.soundOut.string());
+        return d;
+    }
+    return AudioDevice::openSilent();
+}
+
+void RegisterEngineComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterRenderComponents();
+    RegisterUiComponents();
+    RegisterPhysicsComponents();
+    RegisterAudioComponents();
+}
+} // namespace
+
+std::chrono::steady_clock::time_point ProcessStart() { return g_processStart; }
+
+Engine* Engine::current() { return g_engine; }
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+    previous_ = g_engine;
+    g_engine = this;
+    RegisterEngineComponents();
+    world_.assets().setDataDir(options_.gameData);
+    world_.setSceneBuilder(LoadSceneFromData);
+    world_.time().fixedDeltaTime = 0.02f;
+
+    Uint32 sdlFlags = SDL_INIT_EVENTS;
+    if (!options_.headless) sdlFlags |= SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
+    if (SDL_Init(sdlFlags) != 0) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+
+    http_ = std::make_unique<HttpClient>();
+    httpPump_ = std::make_unique<HttpPump>(*http_);
+    physics_ = std::make_unique<Physics2D>();
+    audio_ = std::make_unique<AudioSystem>(OpenSound(options_));
+    ui_ = std::make_unique<UiSystem>();
+
+    if (options_.headless) {
+        world_.screen().width = options_.width;
+        world_.screen().height = options_.height;
+        if (options_.offscreenDrawing) {
+            renderer_ = Renderer::Offscreen(options_.width, options_.height);
+            renderer_->setHeadless(true);
+        }
+    } else {
+        SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        Uint32 wf = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options_.fullscreen) wf |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_Window* win = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                           options_.width, options_.height, wf);
+        if (!win) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+        window_ = win;
+        fullscreen_ = options_.fullscreen;
+        renderer_ = Renderer::ForWindow(win, true);
+        desktop_ = std::make_unique<DesktopInput>();
+        world_.screen().width = renderer_->width();
+        world_.screen().height = renderer_->height();
+        SDL_SetClipboardText(""); // touches the clipboard so the first share is quick
+    }
+
+    // Frame order within the modules: requests complete, input is fixed for
+    // the frame, the interface takes its presses, then physics, drawing, sound.
+    world_.addModule(httpPump_.get());
+    world_.addModule(&input_);
+    world_.addModule(ui_.get());
+    world_.addModule(physics_.get());
+    if (renderer_) {
+        world_.addModule(renderer_.get());
+        renderer_->addLayer(ui_.get());
+    }
+    world_.addModule(audio_.get());
+}
+
+Engine::~Engine() {
+    shutdown();
+    world_.Clear();
+    http_->shutdown();
+    ui_.reset();
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    SDL_Quit();
+    g_engine = previous_;
+}
+
+void Engine::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    world_.ApplicationQuit();
+}
+
+void Engine::step() { step(options_.fixedFrameTime); }
+
+void Engine::step(float dt) {
+    if (desktop_) {
+        pollEvents();
+        desktop_->update(input_, world_.screen().width, world_.screen().height);
+    }
+    world_.step(dt);
+    if (startupMs_ == 0)
+        startupMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+}
+
+void Engine::pause(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (desktop_) desktop_->releaseAll();
+    world_.ApplicationPause(paused);
+}
+
+void Engine::setFullscreen(bool on) {
+    if (!window_) return;
+    SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    fullscreen_ = on;
+}
+
+void Engine::pollEvents() {
+    SDL_Window* win = static_cast<SDL_Window*>(window_);
+    int pw = 0, ph = 0, ww = 0, wh = 0;
+    SDL_GetWindowSize(win, &ww, &wh);
+    SDL_GetRendererOutputSize(SDL_GetRenderer(win), &pw, &ph);
+    pixelScale_ = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            world_.Quit();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                pause(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                if (!(SDL_GetWindowFlags(win) & SDL_WINDOW_MINIMIZED)) pause(false);
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            pause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            pause(false);
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            switch (e.key.keysym.sym) {
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK:
+                input_.pressNav(NavKey::Back);
+                break;
+            case SDLK_F11:
+                setFullscreen(!fullscreen_);
+                break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+            case SDLK_SPACE:
+                input_.pressNav(NavKey::Submit);
+                break;
+            case SDLK_UP:
+            case SDLK_w:
+                input_.pressNav(NavKey::Up);
+                break;
+            case SDLK_DOWN:
+            case SDLK_s:
+                input_.pressNav(NavKey::Down);
+                break;
+            case SDLK_LEFT:
+                input_.pressNav(NavKey::Left);
+                break;
+            case SDLK_RIGHT:
+                input_.pressNav(NavKey::Right);
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            switch (e.cbutton.button) {
+            case SDL_CONTROLLER_BUTTON_A:
+                input_.pressNav(NavKey::Submit);
+                break;
+            case SDL_CONTROLLER_BUTTON_B:
+            case SDL_CONTROLLER_BUTTON_BACK:
+                input_.pressNav(NavKey::Back);
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                input_.pressNav(NavKey::Up);
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                input_.pressNav(NavKey::Down);
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                input_.pressNav(NavKey::Left);
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                input_.pressNav(NavKey::Right);
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+        desktop_->handle(&e, pixelScale_, wh);
+    }
+}
+
+int Engine::run() {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    while (!world_.quitRequested()) {
+        auto frameStart = clock::now();
+        float dt = std::chrono::duration<float>(frameStart - last).count();
+        last = frameStart;
+        step(dt);
+        // Frame pacing: vsync when asked for, else sleep to the target rate.
+        int target = world_.screen().targetFrameRate;
+        if (target > 0) {
+            auto budget = std::chrono::duration<double>(1.0 / target);
+            auto spent = clock::now() - frameStart;
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
+    }
+    shutdown();
+    return 0;
+}
+
+void Application::Quit() { World::current().Quit(); }
+
+bool Application::OpenURL(const std::string& url) { return OpenLink(url); }
+
+bool Application::SetClipboard(const std::string& text) {
+    std::string why;
+    bool ok = SetClipboardText(text, &why);
+    if (!ok) Log("clipboard: " + why);
+    return ok;
+}
+
+void Application::UnloadUnusedAssets() {
+    Engine* e = Engine::current();
+    if (!e) return;
+    if (e->renderer()) e->renderer()->unloadUnused(e->world());
+    if (e->audio()) e->audio()->unloadUnused();
+}
+
+HttpClient& Application::Http() {
+    Engine* e = Engine::current();
+    if (!e) throw std::logic_error("no engine is running");
+    return e->http();
+}
+
+std::function<void(const std::string&, float)>& Application::NoticeHandler() {
+    static std::function<void(const std::string&, float)> h;
+    return h;
+}
+
+void Application::ShowNotice(const std::string& text, float seconds) {
+    if (NoticeHandler()) NoticeHandler()(text, seconds);
+    else Log(text);
+}
+
+} // namespace engine

@@ -1,0 +1,141 @@
+#include "game/GameApp.h"
+
+#include <chrono>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Engine.h"
+#include "engine/render/Renderer.h"
+#include "game/GameComponents.h"
+#include "game/GameSetup.h"
+#include "game/core/Constant.h"
+#include "game/core/GameManager.h"
+#include "game/core/RunStats.h"
+#include "game/core/SaveManager.h"
+
+#ifndef KESTRUN_SOURCE_DATA_DIR
+#define KESTRUN_SOURCE_DATA_DIR ""
+#endif
+#ifndef KESTRUN_INSTALL_DATA_DIR
+#define KESTRUN_INSTALL_DATA_DIR ""
+#endif
+
+using namespace engine;
+
+namespace {
+
+int Fail(const std::string& message) {
+    Log("kestrun: " + message);
+    return 1;
+}
+
+void WriteReport(const std::string& path, Engine& e, double wallSeconds) {
+    Json r = {
+        {"coursesWon", RunStats::coursesWon},
+        {"level", SaveManager::level},
+        {"courseIndex", SaveManager::courseIndex},
+        {"score", SaveManager::score},
+        {"highScore", SaveManager::highScore},
+        {"fuel", GameManager::Instance ? GameManager::Instance->GetFuelTime() : 0},
+        {"crashes", RunStats::crashes},
+        {"pushes", RunStats::pushes},
+        {"continues", RunStats::continues},
+        {"frames", e.frames()},
+        {"gameSeconds", e.world().time().time},
+        {"wallSeconds", wallSeconds},
+        {"startupMs", e.startupMs()},
+    };
+    std::ofstream out(path);
+    out << r.dump(2) << "\n";
+    if (!out) Log("kestrun: cannot write the report " + path);
+}
+
+} // namespace
+
+int RunGame(const GameOptions& o, const char* argv0) {
+    auto wallStart = std::chrono::steady_clock::now();
+    std::string why;
+    std::filesystem::path gameData = FindGameData(argv0 ? argv0 : "", KESTRUN_SOURCE_DATA_DIR, KESTRUN_INSTALL_DATA_DIR, &why);
+    if (gameData.empty()) return Fail("cannot find the game's data: " + why);
+    std::filesystem::path saveDir = ResolveDataFolder(o.dataDir, &why);
+    if (saveDir.empty()) return Fail("cannot use the data folder: " + why);
+    SaveManager::dataFolder = saveDir;
+
+    Settings settings;
+    std::string problems = settings.load(gameData / "settings.json", saveDir / "settings.json");
+    if (!problems.empty()) Log(problems.substr(0, problems.size() - 1));
+    Constant::game = settings.getString("storeLink", Constant::game);
+
+    bool headless = o.headless || !o.screenshot.empty();
+    if (o.seed) Random::Seed(*o.seed);
+    else if (!headless)
+        Random::Seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+
+    if (!o.trace.empty() && !OpenTrace(o.trace, &why)) return Fail(why);
+
+    EngineOptions eo;
+    eo.headless = headless;
+    eo.gameData = gameData;
+    eo.fullscreen = o.fullscreen;
+    eo.fixedFrameTime = o.dt;
+    eo.soundOut = o.soundOut;
+    if (headless) {
+        eo.width = o.windowGiven ? o.width : 1080;
+        eo.height = o.windowGiven ? o.height : 1920;
+        eo.offscreenDrawing = !o.screenshot.empty();
+    } else {
+        eo.width = o.width;
+        eo.height = o.height;
+    }
+    std::unique_ptr<Engine> engine;
+    try {
+        engine = std::make_unique<Engine>(eo);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    RegisterGameComponents();
+    ApplyGameSettings(settings, o);
+    try {
+        engine->world().LoadSceneNow(o.scene);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    if (o.autopilot) StartAutopilot(*engine);
+
+    if (!headless) {
+        int rc = engine->run();
+        CloseTrace();
+        return rc;
+    }
+
+    // Headless: step the fixed frame time until the limit.
+    double limitSeconds = o.seconds.value_or(o.screenshot.empty() ? 60.0 : o.at.value_or(3.0));
+    if (!o.screenshot.empty() && o.at) limitSeconds = *o.at;
+    long long limitFrames = o.frames.value_or(static_cast<long long>(limitSeconds / o.dt + 0.5));
+    const long long hardCap = 60LL * 60 * 60 * 24; // a day of frames: a run never hangs CI
+    for (long long f = 0; f < hardCap; ++f) {
+        if (o.courses) {
+            if (RunStats::CoursesPlayed() >= *o.courses) break;
+        } else if (f >= limitFrames) {
+            break;
+        }
+        engine->step();
+        if (engine->quitting()) break;
+    }
+    int rc = 0;
+    if (!o.screenshot.empty()) {
+        if (!engine->renderer() || !engine->renderer()->saveScreenshot(o.screenshot)) {
+            Log("kestrun: cannot write the screenshot " + o.screenshot);
+            rc = 1;
+        }
+    }
+    engine->shutdown();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (!o.report.empty()) WriteReport(o.report, *engine, wall);
+    CloseTrace();
+    return rc;
+}

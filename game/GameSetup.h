@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine {
+class Engine;
+class Settings;
+} // namespace engine
+struct GameOptions;
+
+// Hands the settings and the command line's choices (ads, feed address) to the
+// game's services before the first scene loads.
+void ApplyGameSettings(const engine::Settings& settings, const GameOptions& options);
+// Lets the game play itself through the player's own input.
+void StartAutopilot(engine::Engine& engine);
