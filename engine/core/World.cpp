@@ -144,7 +144,8 @@ void World::LoadSceneNow(int index) {
     sceneIndex_ = index;
     ++sceneLoads_;
     sceneBuilder_(*this, index);
-    AwakePending();
+    // Created, then started: the scene's clock starts at its load.
+    startPending();
 }
 
 void World::unloadScene() {

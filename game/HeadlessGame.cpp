@@ -1,0 +1,77 @@
+#include "game/HeadlessGame.h"
+
+#include <atomic>
+#include <random>
+
+#include "engine/core/Random.h"
+#include "engine/platform/DataFolder.h"
+#include "game/GameComponents.h"
+#include "game/core/RunStats.h"
+#include "game/core/SaveManager.h"
+
+#ifndef KESTRUN_SOURCE_DATA_DIR
+#define KESTRUN_SOURCE_DATA_DIR ""
+#endif
+#ifndef KESTRUN_INSTALL_DATA_DIR
+#define KESTRUN_INSTALL_DATA_DIR ""
+#endif
+
+using namespace engine;
+
+std::filesystem::path GameDataFolder() {
+    std::string why;
+    return FindGameData("", KESTRUN_SOURCE_DATA_DIR, KESTRUN_INSTALL_DATA_DIR, &why);
+}
+
+void ResetGameProcessState(uint64_t seed) {
+    SaveManager::ResetForTests();
+    RunStats::Reset();
+    Random::Seed(seed);
+}
+
+namespace {
+std::filesystem::path FreshFolder() {
+    static std::atomic<int> n{0};
+    std::random_device rd;
+    auto p = std::filesystem::temp_directory_path() /
+             ("kestrun-test-" + std::to_string(rd()) + "-" + std::to_string(n++));
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+EngineOptions MakeOptions(const HeadlessGameOptions& o) {
+    EngineOptions e;
+    e.headless = true;
+    e.gameData = GameDataFolder();
+    e.width = o.width;
+    e.height = o.height;
+    e.fixedFrameTime = o.dt;
+    e.sound = o.sound ? EngineOptions::Sound::Loopback : EngineOptions::Sound::Silent;
+    e.offscreenDrawing = o.drawing;
+    return e;
+}
+} // namespace
+
+HeadlessGame::HeadlessGame(HeadlessGameOptions o)
+    : headless_detail::EngineHolder{(ResetGameProcessState(o.seed), std::make_unique<Engine>(MakeOptions(o)))},
+      Harness(*owned) {
+    RegisterGameComponents();
+    if (o.saveDir.empty()) {
+        saveDir_ = FreshFolder();
+        ownsSaveDir_ = true;
+    } else {
+        saveDir_ = o.saveDir;
+    }
+    SaveManager::dataFolder = saveDir_;
+    if (o.scene >= 0) loadScene(o.scene);
+}
+
+HeadlessGame::~HeadlessGame() {
+    owned.reset();
+    if (ownsSaveDir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(saveDir_, ec);
+    }
+}
+
+void HeadlessGame::loadScene(int index) { world().LoadSceneNow(index); }

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "engine/platform/Harness.h"
+
+struct HeadlessGameOptions {
+    int scene = 1;           // -1: load nothing
+    uint64_t seed = 1;
+    std::filesystem::path saveDir; // empty: a fresh temporary folder, removed afterwards
+    bool sound = false;      // mix offline and capture (else silent)
+    int width = 1080, height = 1920;
+    float dt = 1.0f / 60;
+    bool drawing = false;    // keep a software renderer for screenshots
+};
+
+namespace headless_detail {
+struct EngineHolder {
+    std::unique_ptr<engine::Engine> owned;
+};
+} // namespace detail
+
+// The real game in a headless engine, as tests, benchmarks and the autopilot
+// drive it: the shared state reset to a new process's, the game's data, a
+// seeded generator and a private save folder.
+class HeadlessGame : private headless_detail::EngineHolder, public engine::Harness {
+public:
+    explicit HeadlessGame(HeadlessGameOptions options = {});
+    ~HeadlessGame();
+    const std::filesystem::path& saveDir() const { return saveDir_; }
+    void loadScene(int index); // now, as at the end of a frame
+
+private:
+    std::filesystem::path saveDir_;
+    bool ownsSaveDir_ = false;
+};
+
+// Resets every process-wide value of the game (shared state, counters,
+// singletons) to what a new process starts with.
+void ResetGameProcessState(uint64_t seed);
+// The game's data folder in the source tree or installed.
+std::filesystem::path GameDataFolder();
