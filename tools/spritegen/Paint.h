@@ -124,5 +124,6 @@ struct SpriteDef {
     std::function<void(Canvas&)> draw;
 };
 const std::vector<SpriteDef>& Sprites();
+std::vector<SpriteDef> BaseSprites();
 
 } // namespace spritegen

@@ -47,15 +47,31 @@ const Rgba kRed = Hex(0xd8322b), kBlue = Hex(0x2d6fd8), kYellow = Hex(0xf0c419),
 
 } // namespace
 
+// Each area of the game keeps its sprites in a file of its own.
+std::vector<SpriteDef> PlayerSprites();
+std::vector<SpriteDef> WorldSprites();
+std::vector<SpriteDef> InterfaceSprites();
+
 const std::vector<SpriteDef>& Sprites() {
-    static const std::vector<SpriteDef> list = {
+    static const std::vector<SpriteDef> list = [] {
+        std::vector<SpriteDef> all = BaseSprites();
+        for (auto* more : {&PlayerSprites, &WorldSprites, &InterfaceSprites}) {
+            auto part = more();
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    }();
+    return list;
+}
+
+std::vector<SpriteDef> BaseSprites() {
+    return {
         {"road", 256, 256, Road},
         {"car_red", 96, 192, [](Canvas& c) { Car(c, kRed); }},
         {"car_blue", 96, 192, [](Canvas& c) { Car(c, kBlue); }},
         {"car_yellow", 96, 192, [](Canvas& c) { Car(c, kYellow); }},
         {"car_green", 96, 192, [](Canvas& c) { Car(c, kGreen); }},
     };
-    return list;
 }
 
 } // namespace spritegen

@@ -1,0 +1,7 @@
+#include "Paint.h"
+
+namespace spritegen {
+
+std::vector<SpriteDef> PlayerSprites() { return {}; }
+
+} // namespace spritegen

@@ -1,0 +1,7 @@
+#include "Paint.h"
+
+namespace spritegen {
+
+std::vector<SpriteDef> WorldSprites() { return {}; }
+
+} // namespace spritegen
