@@ -1,9 +1,12 @@
 #include "game/GameApp.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/StateHash.h"
+#include "engine/input/InputRecording.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Trace.h"
@@ -33,7 +36,13 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-void WriteReport(const std::string& path, Engine& e, double wallSeconds) {
+std::string Hex(uint64_t v) {
+    char b[17];
+    std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(v));
+    return b;
+}
+
+void WriteReport(const std::string& path, Engine& e, double wallSeconds, const Json& courseHashes) {
     Json r = {
         {"coursesWon", RunStats::coursesWon},
         {"level", SaveManager::level},
@@ -48,6 +57,8 @@ void WriteReport(const std::string& path, Engine& e, double wallSeconds) {
         {"gameSeconds", e.world().time().time},
         {"wallSeconds", wallSeconds},
         {"startupMs", e.startupMs()},
+        {"stateHash", Hex(WorldStateHash(e.world()))},
+        {"courseHashes", courseHashes},
     };
     std::ofstream out(path);
     out << r.dump(2) << "\n";
@@ -56,9 +67,26 @@ void WriteReport(const std::string& path, Engine& e, double wallSeconds) {
 
 } // namespace
 
-int RunGame(const GameOptions& o, const char* argv0) {
+int RunGame(const GameOptions& given, const char* argv0) {
     auto wallStart = std::chrono::steady_clock::now();
     std::string why;
+    GameOptions o = given;
+    InputPlayback playback;
+    if (!o.replay.empty()) {
+        // A replay brings the run's own seed, frame time and first scene.
+        if (!playback.open(o.replay, &why)) return Fail(why);
+        const Json& h = playback.header();
+        o.seed = h.value("seed", uint64_t{1});
+        o.dt = h.value("dt", o.dt);
+        o.scene = h.value("scene", o.scene);
+        o.ads = h.value("ads", o.ads);
+        o.headless = true;
+        o.autopilot = false;
+        o.frames = static_cast<long long>(playback.lastFrame());
+        o.courses.reset();
+        o.seconds.reset();
+    }
+    if (!o.record.empty() && !o.seed) o.seed = 1;
     std::filesystem::path gameData = FindGameData(argv0 ? argv0 : "", KESTRUN_SOURCE_DATA_DIR, KESTRUN_INSTALL_DATA_DIR, &why);
     if (gameData.empty()) return Fail("cannot find the game's data: " + why);
     std::filesystem::path saveDir = ResolveDataFolder(o.dataDir, &why);
@@ -104,10 +132,18 @@ int RunGame(const GameOptions& o, const char* argv0) {
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
+    InputRecorder recorder;
+    if (!o.record.empty()) {
+        Json header = {{"seed", *o.seed}, {"dt", o.dt}, {"scene", o.scene}, {"ads", o.ads}};
+        if (!recorder.open(o.record, header, &why)) return Fail(why);
+        recorder.attach(engine->input());
+    }
+    if (!o.replay.empty()) playback.attach(engine->input());
     if (o.autopilot) StartAutopilot(*engine);
 
     if (!headless) {
         int rc = engine->run();
+        recorder.close();
         CloseTrace();
         return rc;
     }
@@ -117,6 +153,8 @@ int RunGame(const GameOptions& o, const char* argv0) {
     if (!o.screenshot.empty() && o.at) limitSeconds = *o.at;
     long long limitFrames = o.frames.value_or(static_cast<long long>(limitSeconds / o.dt + 0.5));
     const long long hardCap = 60LL * 60 * 60 * 24; // a day of frames: a run never hangs CI
+    Json courseHashes = Json::array();
+    int played = RunStats::CoursesPlayed();
     for (long long f = 0; f < hardCap; ++f) {
         if (o.courses) {
             if (RunStats::CoursesPlayed() >= *o.courses) break;
@@ -124,8 +162,13 @@ int RunGame(const GameOptions& o, const char* argv0) {
             break;
         }
         engine->step();
+        if (RunStats::CoursesPlayed() != played) {
+            played = RunStats::CoursesPlayed();
+            courseHashes.push_back(Hex(WorldStateHash(engine->world())));
+        }
         if (engine->quitting()) break;
     }
+    recorder.close();
     int rc = 0;
     if (!o.screenshot.empty()) {
         if (!engine->renderer() || !engine->renderer()->saveScreenshot(o.screenshot)) {
@@ -135,7 +178,7 @@ int RunGame(const GameOptions& o, const char* argv0) {
     }
     engine->shutdown();
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (!o.report.empty()) WriteReport(o.report, *engine, wall);
+    if (!o.report.empty()) WriteReport(o.report, *engine, wall, courseHashes);
     CloseTrace();
     return rc;
 }

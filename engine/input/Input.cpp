@@ -18,41 +18,55 @@ void Input::clearAll() {
     for (int i = 0; i < kSlots; ++i) clearSource(i);
 }
 
+bool operator==(const Input::Frame& a, const Input::Frame& b) {
+    if (a.touches.size() != b.touches.size()) return false;
+    for (size_t i = 0; i < a.touches.size(); ++i)
+        if (a.touches[i].fingerId != b.touches[i].fingerId || !(a.touches[i].position == b.touches[i].position))
+            return false;
+    return a.acceleration == b.acceleration && a.pointerDown == b.pointerDown && a.pointer == b.pointer &&
+           a.nav == b.nav;
+}
+
 void Input::beginFrame(World&) {
-    std::vector<Touch> now;
-    Vec3 acc{};
-    bool down = false;
-    Vec2 where = pointer_;
+    Frame f;
+    f.pointer = pointer_;
+    bool pointerSet = false;
     for (int s = 0; s < kSlots; ++s) {
         if (!used_[s]) continue;
         const Source& src = sources_[s];
         for (Touch t : src.touches) {
             t.fingerId += s * 1000; // keep ids of different sources apart
-            now.push_back(t);
+            f.touches.push_back(t);
         }
-        acc = acc + src.acceleration;
-        if (src.pointerDown && !down) {
-            down = true;
-            where = src.pointer;
+        f.acceleration = f.acceleration + src.acceleration;
+        if (src.pointerDown && !f.pointerDown) {
+            f.pointerDown = true;
+            f.pointer = src.pointer;
+            pointerSet = true;
+        } else if (!pointerSet && s != Script && (src.pointerDown || !src.touches.empty() || s == Mouse)) {
+            f.pointer = src.pointer;
         }
     }
+    for (int k = 0; k < static_cast<int>(NavKey::Count); ++k) {
+        if (pendingNav_[k]) f.nav |= static_cast<uint8_t>(1u << k);
+        pendingNav_[k] = false;
+    }
+    if (hook_) hook_(f);
+
     std::vector<int> ids;
-    for (Touch& t : now) {
+    for (Touch& t : f.touches) {
         bool was = std::find(held_.begin(), held_.end(), t.fingerId) != held_.end();
         t.phase = was ? TouchPhase::Moved : TouchPhase::Began;
         ids.push_back(t.fingerId);
     }
     held_ = std::move(ids);
-    touches_ = std::move(now);
-    acceleration_ = acc;
-    pointerPressed_ = down && !pointerWasDown_;
-    pointerReleased_ = !down && pointerWasDown_;
-    pointerWasDown_ = down;
-    pointer_ = where;
-    for (int k = 0; k < static_cast<int>(NavKey::Count); ++k) {
-        navPressed_[k] = pendingNav_[k];
-        pendingNav_[k] = false;
-    }
+    touches_ = std::move(f.touches);
+    acceleration_ = f.acceleration;
+    pointerPressed_ = f.pointerDown && !pointerWasDown_;
+    pointerReleased_ = !f.pointerDown && pointerWasDown_;
+    pointerWasDown_ = f.pointerDown;
+    pointer_ = f.pointer;
+    for (int k = 0; k < static_cast<int>(NavKey::Count); ++k) navPressed_[k] = (f.nav >> k) & 1u;
 }
 
 } // namespace engine

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -48,10 +50,24 @@ public:
 
     void beginFrame(World&) override;
 
+    // One frame's input after the sources are merged: what a recording keeps.
+    struct Frame {
+        std::vector<Touch> touches; // ids and positions; phases are derived
+        Vec3 acceleration;
+        bool pointerDown = false;
+        Vec2 pointer;
+        uint8_t nav = 0; // bit per NavKey pressed this frame
+        friend bool operator==(const Frame&, const Frame&);
+    };
+    // Sees each frame's merged input and may replace it (recording, replay).
+    using FrameHook = std::function<void(Frame&)>;
+    void setFrameHook(FrameHook hook) { hook_ = std::move(hook); }
+
     static constexpr int kSlots = 4;
     enum Slot { Fingers = 0, Mouse = 1, Keys = 2, Script = 3 };
 
 private:
+    FrameHook hook_;
     Source sources_[kSlots];
     bool used_[kSlots] = {};
     std::vector<Touch> touches_;
