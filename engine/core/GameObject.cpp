@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ void GameObject::SetActive(bool active) {
     if (active_ == active) return;
     bool before = activeInHierarchy();
     active_ = active;
+    if (TraceOpen()) Trace(active ? "show" : "hide", {{"object", name_}});
     if (before != activeInHierarchy()) activationChanged();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 
 namespace engine {
 
@@ -143,6 +144,7 @@ void World::LoadSceneNow(int index) {
     unloadScene();
     sceneIndex_ = index;
     ++sceneLoads_;
+    Trace("scene", {{"index", index}});
     sceneBuilder_(*this, index);
     // Created, then started: the scene's clock starts at its load.
     startPending();

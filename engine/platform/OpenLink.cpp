@@ -6,6 +6,8 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/core/Trace.h"
+
 namespace engine {
 
 namespace {
@@ -86,6 +88,7 @@ bool OpenLink(const std::string& url, std::string* why) {
   std::string reason;
   if (!IsSafeLink(url, &reason)) {
     std::fprintf(stderr, "refused link: %s (%s)\n", PrintableUrl(url).c_str(), reason.c_str());
+    Trace("link", {{"url", PrintableUrl(url)}, {"opened", false}, {"reason", reason}});
     if (why != nullptr) *why = reason;
     return false;
   }
@@ -96,10 +99,12 @@ bool OpenLink(const std::string& url, std::string* why) {
   }
   if (!opener(url, &reason)) {
     std::fprintf(stderr, "could not open link: %s (%s)\n", url.c_str(), reason.c_str());
+    Trace("link", {{"url", url}, {"opened", false}, {"reason", reason}});
     if (why != nullptr) *why = reason;
     return false;
   }
   std::fprintf(stderr, "opened link: %s\n", url.c_str());
+  Trace("link", {{"url", url}, {"opened", true}});
   return true;
 }
 
