@@ -85,6 +85,12 @@ bool Opaque(SDL_Surface* s) {
     return opaque;
 }
 
+SDL_Surface* Decode(const std::string& bytes) {
+    if (bytes.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+}
+
 bool ContainsBold(const std::string& path) { return path.find("Bold") != std::string::npos; }
 
 } // namespace
@@ -107,6 +113,7 @@ struct Renderer::Impl {
         bool opaque = false; // no see-through pixel: copied without blending, much faster
     };
     std::unordered_map<std::string, Tex> sprites;
+    std::unordered_map<std::string, std::string> registered; // name -> encoded bytes
     std::unordered_set<std::string> missing; // logged once
 
     bool fontsChosen = false;
@@ -142,6 +149,8 @@ struct Renderer::Impl {
         Tex t;
         SDL_Surface* s = BuiltinSurface(name);
         t.builtin = s != nullptr;
+        if (!s)
+            if (auto r = registered.find(name); r != registered.end()) s = Decode(r->second);
         if (!s && !name.empty() && name.find("..") == std::string::npos) {
             auto path = dataDir / "sprites" / (name + ".png");
             s = IMG_Load(path.string().c_str());
@@ -460,6 +469,21 @@ void Renderer::drawSprite(const std::string& name, Rect r, Color c, float fill) 
     SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(t->w * fill))), t->h};
     SDL_FRect dst{r.x, impl_->sdlY(r.y, r.height), r.width * fill, r.height};
     impl_->copy(t->tex, fill < 1 ? &src : nullptr, dst, c, 0, SDL_FLIP_NONE, t->opaque);
+}
+
+bool Renderer::registerSprite(const std::string& name, const std::string& encodedBytes) {
+    SDL_Surface* s = Decode(encodedBytes);
+    if (!s) return false;
+    SDL_FreeSurface(s);
+    Impl& m = *impl_;
+    if (auto it = m.sprites.find(name); it != m.sprites.end()) {
+        SDL_DestroyTexture(it->second.tex);
+        m.sprites.erase(it);
+    }
+    m.missing.erase(name);
+    // Kept encoded so the texture can be made again after unloadUnused.
+    m.registered[name] = encodedBytes;
+    return true;
 }
 
 Vec2 Renderer::spriteSize(const std::string& name) {

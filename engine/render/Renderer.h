@@ -61,6 +61,10 @@ public:
     void drawText(const std::string& text, Rect r, const TextStyle& style);
     // The sprite's size in pixels, or {0,0} when it does not load.
     Vec2 spriteSize(const std::string& name);
+    // A sprite made at run time from an encoded PNG or JPEG (a downloaded
+    // icon), used by name like a file's; it replaces one of the same name.
+    // False, and nothing registered, when the bytes do not decode.
+    bool registerSprite(const std::string& name, const std::string& encodedBytes);
 
     struct Impl;
 
