@@ -1,14 +1,91 @@
 #include "game/ui/GUIManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Engine.h"
+#include "engine/platform/OpenLink.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/Constant.h"
 #include "game/core/GameManager.h"
+#include "game/core/SaveManager.h"
+#include "game/frontend/AdsManager.h"
 #include "game/frontend/AudioManager.h"
+#include "game/frontend/NativeShare.h"
 #include "game/player/PlayerManager.h"
+#include "game/ui/VersionManager.h"
 #include "game/world/BackgroundManager.h"
+#include "game/world/Movement.h"
 
 using namespace engine;
+
+namespace {
+
+// Zero-padded to at least `digits`, sign first: the "D6"/"D3" read-outs.
+std::string Padded(int value, int digits) {
+    std::string n = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
+    if (static_cast<int>(n.size()) < digits) n.insert(0, static_cast<size_t>(digits) - n.size(), '0');
+    return value < 0 ? "-" + n : n;
+}
+
+// Shows or hides, with a trace line so a run's timeline can be followed.
+void SetShown(GameObject* o, bool shown) {
+    if (!o) return;
+    o->SetActive(shown);
+    Trace(shown ? "show" : "hide", {{"name", o->name()}});
+}
+template <class T> void SetShown(const Handle<T>& h, bool shown) {
+    if (T* p = h.get()) {
+        if constexpr (std::is_same_v<T, GameObject>) SetShown(p, shown);
+        else SetShown(&p->gameObject(), shown);
+    }
+}
+template <class T> bool IsShown(const Handle<T>& h) {
+    T* p = h.get();
+    if (!p) return false;
+    if constexpr (std::is_same_v<T, GameObject>) return p->activeSelf();
+    else return p->gameObject().activeSelf();
+}
+
+void SetText(const Handle<Text>& t, std::string s) {
+    if (Text* p = t.get()) p->text = std::move(s);
+}
+
+// Moves the upper-right corner to `offsetMax` (relative to the upper-right
+// anchor), keeping the lower-left one.
+void SetOffsetMax(RectTransform& rt, Vec2 offsetMax) {
+    Vec2 offsetMin{rt.anchoredPosition.x - rt.sizeDelta.x * rt.pivot.x,
+                   rt.anchoredPosition.y - rt.sizeDelta.y * rt.pivot.y};
+    rt.sizeDelta = {offsetMax.x - offsetMin.x, offsetMax.y - offsetMin.y};
+    rt.anchoredPosition = {offsetMin.x + rt.sizeDelta.x * rt.pivot.x, offsetMin.y + rt.sizeDelta.y * rt.pivot.y};
+}
+
+Vec3 TemplatePosition(const Template& t) {
+    const Json& d = t.description();
+    auto it = d.find("position");
+    if (it == d.end() || !it->is_array()) return {};
+    Vec3 p;
+    if (it->size() > 0) p.x = (*it)[0].get<float>();
+    if (it->size() > 1) p.y = (*it)[1].get<float>();
+    if (it->size() > 2) p.z = (*it)[2].get<float>();
+    return p;
+}
+
+constexpr const char* kPlaceholderIcon = "ui_game_placeholder";
+
+} // namespace
 
 void GUIManager::Describe(Fields<GUIManager>& f) {
     f("footerPanel", &GUIManager::footerPanel)("gameManager", &GUIManager::gameManager)(
@@ -38,27 +115,347 @@ void GUIManager::Describe(Fields<GUIManager>& f) {
         .method("Share", &GUIManager::Share);
 }
 
-void GUIManager::Awake() { Instance = HandleTo(this); }
-void GUIManager::Start() {}
-void GUIManager::Update() {}
-void GUIManager::OnApplicationPause(bool) {}
-void GUIManager::OnApplicationQuit() {}
-void GUIManager::UpdateScore(int) {}
-void GUIManager::UpdateFuelTime(int, bool) {}
-void GUIManager::UpdateSpeed(float) {}
-void GUIManager::ShowPointsBonus(Vec3) {}
-void GUIManager::ShowCheckPoint() {}
-void GUIManager::BonusFuelTimeRedundant() {}
-void GUIManager::ShowEmptyFuelBox() {}
-void GUIManager::LoadNextCourse() {}
-void GUIManager::ShowGameOverPanel() {}
-void GUIManager::ShowPausePanel() {}
-void GUIManager::ResumeGame() {}
-void GUIManager::BackToHome() {}
-void GUIManager::RePlayGame() {}
-void GUIManager::ChangeAudio() {}
-void GUIManager::WatchRewardVideo() {}
-void GUIManager::CancelRewardVideo() {}
-void GUIManager::Rate() {}
-void GUIManager::Share() {}
-void GUIManager::EnableMoreGames() {}
+// --- scene start
+
+void GUIManager::Awake() {
+    Instance = HandleTo(this);
+    // Tilt steering leaves the screen untouched for long stretches.
+    if (SaveManager::controlType == ControlType::TILT) screen().sleepTimeout = -1;
+}
+
+void GUIManager::Start() {
+    UpdateResolution();
+    StartCoroutine(UpdateFooterPanel());
+    StartCoroutine(ShowSplashSceneStart());
+    UpdateScore(SaveManager::score);
+    if (SaveManager::courseIndex == 0 && startBoxPrefab) {
+        GameObject& box = Instantiate(*startBoxPrefab, TemplatePosition(*startBoxPrefab));
+        if (Movement* m = box.GetComponent<Movement>()) m->Reference(playerManager);
+    }
+}
+
+void GUIManager::UpdateResolution() {
+    auto* scaler = gameObject().GetComponent<CanvasScaler>();
+    Camera* cam = Camera::main();
+    if (!scaler || !cam) return;
+    const float refW = scaler->referenceResolution.x, refH = scaler->referenceResolution.y;
+    const float a = cam->aspect();
+    if (a >= refW / refH) return;
+    // Same world width as at the reference shape; the view grows upwards
+    // from world height 0.
+    const float size = ((refW / a) * cam->orthographicSize) / refH;
+    cam->orthographicSize = size;
+    Vec3 p = cam->transform().position();
+    cam->transform().setPosition({p.x, size, p.z});
+    scaler->matchWidthOrHeight = 0;
+    if (backgroundManager) backgroundManager->UpdateMiniMap();
+}
+
+Routine GUIManager::UpdateFooterPanel() {
+    co_await Seconds{2};
+    const float bannerHeight = AdsManager::Instance ? AdsManager::Instance->GetBannerHeight() : 0.0f;
+    if (bannerHeight > 0 && footerPanel) {
+        auto* root = gameObject().GetComponent<RectTransform>();
+        const float h = root ? root->rectSize().y : static_cast<float>(screen().height);
+        const float screenHeight = static_cast<float>(screen().height);
+        footerPanel->sizeDelta = {footerPanel->sizeDelta.x, ((bannerHeight * h) / screenHeight) + 10};
+    }
+}
+
+Routine GUIManager::ShowSplashSceneStart() {
+    SetText(courseIndexText, "COURSE  " + std::to_string(SaveManager::courseIndex + 1));
+    SetText(hiScoreText, "HI " + Padded(SaveManager::highScore, 6));
+    SetShown(splashSceneStart, true);
+    co_await Seconds{2};
+    SetShown(splashSceneStart, false);
+}
+
+// --- read-outs
+
+void GUIManager::UpdateScore(int value) { SetText(score, Padded(value, 6)); }
+
+void GUIManager::UpdateFuelTime(int value, bool redundant) {
+    if (audioManager) {
+        if (value >= 1 && value <= 10 && !redundant) audioManager->PlayLowPetrol();
+        else audioManager->StopLowPetrol();
+    }
+    if (Text* t = fuelTime.get()) {
+        t->color = (value <= 10 && !redundant) ? Color{1, 0, 0, 1} : Color::white();
+        t->text = Padded(value, 3);
+    }
+}
+
+void GUIManager::UpdateSpeed(float value) {
+    const float shown = (value * static_cast<float>(Constant::CAR_MAX_SPEED_DISPLAY)) / Constant::CAR_MAX_SPEED;
+    SetText(speed, Padded(static_cast<int>(shown), 3));
+}
+
+// --- overlays
+
+void GUIManager::ShowPointsBonus(Vec3 pos) { StartCoroutine(ShowPointsBonusProcess(pos)); }
+
+Routine GUIManager::ShowPointsBonusProcess(Vec3 pos) {
+    if (audioManager) audioManager->PlayPetrol();
+    if (pointsBonus) pointsBonus->transform().setPosition(pos);
+    SetShown(pointsBonus, true);
+    co_await Seconds{1};
+    SetShown(pointsBonus, false);
+}
+
+void GUIManager::ShowCheckPoint() { StartCoroutine(ShowCheckPointProcess()); }
+
+Routine GUIManager::ShowCheckPointProcess() {
+    if (SaveManager::courseIndex == 3) {
+        SetShown(goalBox, true);
+        co_await Seconds{9};
+        SetShown(goalBox, false);
+    } else {
+        SetShown(checkPointBox, true);
+        const auto i = static_cast<size_t>(std::max(SaveManager::courseIndex, 0));
+        if (checkPointBox && i < checkPointPositionArray.size())
+            checkPointBox->transform().setPosition(checkPointPositionArray[i]);
+        co_await Seconds{3.5f};
+        SetShown(checkPointBox, false);
+    }
+}
+
+void GUIManager::BonusFuelTimeRedundant() { StartCoroutine(BonusFuelTimeRedundantProcess()); }
+
+Routine GUIManager::BonusFuelTimeRedundantProcess() {
+    const Seconds delay{0.05f};
+    if (audioManager) audioManager->PlayBonusTimeRedundant();
+    for (;;) {
+        if (!gameManager || gameManager->GetFuelTime() <= 0) {
+            if (audioManager) audioManager->StopBonusTimeRedundant();
+            co_await Seconds{1};
+            StartCoroutine(ShowSplashSceneEnd());
+            co_return;
+        }
+        gameManager->UpdateFuelTime(-1);
+        UpdateFuelTime(gameManager->GetFuelTime(), true);
+        gameManager->UpdateScore(Constant::SCORE_BONUS_FUEL_TIME_REDUNDANT);
+        co_await delay;
+    }
+}
+
+// --- end of a course
+
+Routine GUIManager::ShowSplashSceneEnd() {
+    SetShown(splashSceneEnd, true);
+    auto* root = gameObject().GetComponent<RectTransform>();
+    const float width = root ? root->rectSize().x : 0.0f;
+    float t = 0;
+    const float duration = 0.7f;
+    while (t < duration) {
+        t += deltaTime();
+        if (splashSceneEnd) splashSceneEnd->sizeDelta = {width * std::clamp(t / duration, 0.0f, 1.0f), 0};
+        co_await NextFrame{};
+    }
+    if (splashSceneEnd) SetOffsetMax(*splashSceneEnd, {width, 0});
+    co_await Seconds{0.085f};
+    RunInterstitialAction(0);
+}
+
+// Without an ads component the game behaves as a build without ads: the
+// follow-up runs at once.
+void GUIManager::RunInterstitialAction(int actionId) {
+    if (AdsManager::Instance) {
+        AdsManager::Instance->ShowInterstitial(actionId);
+        return;
+    }
+    if (actionId == 0) LoadNextCourse();
+    else if (actionId == 1) ShowGameOverPanel();
+}
+
+void GUIManager::LoadNextCourse() {
+    if (SaveManager::courseIndex == 3) {
+        SaveManager::courseIndex = 0;
+        SaveManager::level = SaveManager::level == 0 ? 1 : 0;
+    } else {
+        ++SaveManager::courseIndex;
+    }
+    SaveManager::enemySpeed = 0;
+    SaveManager::SaveFileOrLog();
+    world().LoadScene(1);
+}
+
+// --- end of a run
+
+void GUIManager::ShowEmptyFuelBox() { StartCoroutine(ShowEmptyFuelBoxProcess()); }
+
+Routine GUIManager::ShowEmptyFuelBoxProcess() {
+    co_await Seconds{1.2f};
+    SetShown(emptyFuelBox, true);
+    co_await Seconds{3};
+    const bool videoLoaded = AdsManager::Instance && AdsManager::Instance->GetRewardBasedVideoLoadedState();
+    if (!SaveManager::relivePlayer && videoLoaded && SaveManager::score > 2000) StartCoroutine(ShowRewardVideoPanel());
+    else RunInterstitialAction(1);
+}
+
+Routine GUIManager::ShowRewardVideoPanel() {
+    SetShown(rewardVideoPanel, true);
+    int rewardVideoCountDown = 5;
+    SetText(rewardVideoCountDownText, std::to_string(rewardVideoCountDown));
+    for (int i = 0; i < 5; ++i) {
+        co_await Seconds{1};
+        --rewardVideoCountDown;
+        SetText(rewardVideoCountDownText, std::to_string(rewardVideoCountDown));
+    }
+    co_await Seconds{0.2f};
+    // A button pressed meanwhile has hidden the offer and moved on.
+    if (IsShown(rewardVideoPanel)) {
+        SetShown(rewardVideoPanel, false);
+        ShowGameOverPanel();
+    }
+}
+
+void GUIManager::WatchRewardVideo() {
+    if (audioManager) audioManager->PlayButton();
+    SetShown(rewardVideoPanel, false);
+    SetShown(emptyFuelBox, false);
+    if (AdsManager::Instance) AdsManager::Instance->ShowRewardBasedVideo();
+    else ShowGameOverPanel(); // no video can be shown
+}
+
+void GUIManager::CancelRewardVideo() {
+    if (audioManager) audioManager->PlayButton();
+    SetShown(rewardVideoPanel, false);
+    ShowGameOverPanel();
+}
+
+void GUIManager::ShowGameOverPanel() {
+    SetShown(gameOverPanel, true);
+    SetText(scoreTextGameOverPanel, std::to_string(SaveManager::score));
+    SetText(highScoreTextGameOverPanel, std::to_string(SaveManager::highScore));
+    EnableMoreGames();
+}
+
+// --- pause and buttons
+
+void GUIManager::Update() {
+    const Input* in = world().module<Input>();
+    if (in && in->backPressed()) ShowPausePanel();
+}
+
+void GUIManager::ShowPausePanel() {
+    if (!gameManager || !gameManager->GetGameState()) return;
+    if (audioManager) audioManager->PlayButton();
+    world().time().timeScale = 0;
+    UpdateAudioImage();
+    SetShown(pausePanel, true);
+    if (audioManager) audioManager->DisableAllAudio();
+}
+
+void GUIManager::ResumeGame() {
+    if (audioManager) audioManager->PlayButton();
+    SetShown(pausePanel, false);
+    world().time().timeScale = 1;
+    if (audioManager) audioManager->EnableAllAudio();
+}
+
+namespace {
+void EndRun() {
+    SaveManager::courseIndex = 0;
+    SaveManager::score = 0;
+    SaveManager::enemySpeed = 0;
+    SaveManager::relivePlayer = false;
+    SaveManager::SaveFileOrLog();
+}
+} // namespace
+
+void GUIManager::BackToHome() {
+    if (audioManager) audioManager->PlayButton();
+    world().time().timeScale = 1;
+    EndRun();
+    world().LoadScene(0);
+}
+
+void GUIManager::RePlayGame() {
+    if (audioManager) audioManager->PlayButton();
+    world().time().timeScale = 1;
+    EndRun();
+    world().LoadScene(1);
+}
+
+void GUIManager::ChangeAudio() {
+    if (audioManager) audioManager->ChangeAudioState();
+    UpdateAudioImage();
+}
+
+void GUIManager::UpdateAudioImage() {
+    const bool on = SaveManager::audioEnabled == 1;
+    if (audioImage) audioImage->sprite = on ? audioEnable : audioDisable;
+    if (on && audioManager) audioManager->PlayButton();
+}
+
+void GUIManager::Rate() { Application::OpenURL(Constant::game); }
+
+void GUIManager::Share() { NativeShare::Share(); }
+
+void GUIManager::OnApplicationPause(bool) { SaveManager::SaveFileOrLog(); }
+
+void GUIManager::OnApplicationQuit() { SaveManager::SaveFileOrLog(); }
+
+// --- more games
+
+void GUIManager::EnableMoreGames() {
+    VersionManager* vm = VersionManager::Instance.get();
+    if (!vm || vm->linkGameArray.empty()) return;
+    SetShown(moreGamesGroup, true);
+    for (size_t k = 0; k < vm->linkGameArray.size(); ++k)
+        CreateAdsMiniGame(k < vm->texture2DArray.size() ? &vm->texture2DArray[k] : nullptr, vm->linkGameArray[k]);
+}
+
+void GUIManager::CreateAdsMiniGame(GameIcon* _texture2D, const std::string& linkGame) {
+    if (!adsMiniGamePrefab || !moreGamesGroupContent) return;
+    Transform& content = moreGamesGroupContent->transform();
+    GameObject& button = Instantiate(*adsMiniGamePrefab, content.transformPoint(TemplatePosition(*adsMiniGamePrefab)),
+                                     {}, &content);
+
+    // Icons still downloading, failed or not an image get our placeholder.
+    std::string sprite = kPlaceholderIcon;
+    if (_texture2D && _texture2D->looksLikeImage()) {
+        if (_texture2D->spriteName.empty()) {
+            const std::string name = "feed_icon_" + std::to_string(std::hash<std::string>{}(_texture2D->bytes));
+            Renderer* r = world().module<Renderer>();
+            // Headless without drawing there is nothing to decode into.
+            if (!r || r->registerSprite(name, _texture2D->bytes)) _texture2D->spriteName = name;
+        }
+        if (!_texture2D->spriteName.empty()) sprite = _texture2D->spriteName;
+    }
+    if (Image* img = button.GetComponent<Image>()) img->sprite = sprite;
+
+    if (Button* b = button.GetComponent<Button>()) {
+        if (IsSafeLink(linkGame)) {
+            b->AddListener([linkGame] { Application::OpenURL(linkGame); });
+        } else {
+            b->AddListener([linkGame] { Log("more games: not an http(s) link, not opened: " + PrintableUrl(linkGame)); });
+        }
+    }
+    LayOutMoreGames();
+}
+
+// One centred row; cells shrink when more games come than the row holds.
+void GUIManager::LayOutMoreGames() {
+    if (!moreGamesGroupContent || !adsMiniGamePrefab) return;
+    auto* box = moreGamesGroupContent->GetComponent<RectTransform>();
+    std::vector<RectTransform*> cells;
+    for (Transform* c : moreGamesGroupContent->transform().children())
+        if (!c->gameObject().destroying())
+            if (auto* rt = c->gameObject().GetComponent<RectTransform>()) cells.push_back(rt);
+    if (cells.empty()) return;
+    const float n = static_cast<float>(cells.size());
+    const float gap = 30;
+    const float width = box ? box->sizeDelta.x : 1e9f;
+    float side = 180;
+    if (const Json& d = adsMiniGamePrefab->description(); d.contains("components"))
+        for (const Json& c : d["components"])
+            if (c.value("type", "") == "RectTransform" && c.contains("sizeDelta")) side = c["sizeDelta"][0].get<float>();
+    side = std::min(side, width / n - gap);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        RectTransform& rt = *cells[i];
+        rt.anchorMin = rt.anchorMax = {0.5f, 0.5f};
+        rt.sizeDelta = {side, side};
+        rt.anchoredPosition = {(static_cast<float>(i) - (n - 1) / 2) * (side + gap), 0};
+    }
+}

@@ -14,6 +14,7 @@ class GameManager;
 class PlayerManager;
 class AudioManager;
 class BackgroundManager;
+struct GameIcon;
 
 // The race screen: read-outs, overlays, the end-of-course and end-of-run
 // screens, the pause panel and the more-games group.
@@ -80,6 +81,21 @@ public:
     void CancelRewardVideo();
     void Rate();
     void Share();
-    // More games
+    // More games. A missing or undecodable icon gets our own placeholder.
     void EnableMoreGames();
+    void CreateAdsMiniGame(GameIcon* _texture2D, const std::string& linkGame);
+
+private:
+    void UpdateResolution();
+    void UpdateAudioImage();
+    void RunInterstitialAction(int actionId);
+    void LayOutMoreGames();
+    engine::Routine UpdateFooterPanel();
+    engine::Routine ShowSplashSceneStart();
+    engine::Routine ShowPointsBonusProcess(engine::Vec3 pos);
+    engine::Routine ShowCheckPointProcess();
+    engine::Routine BonusFuelTimeRedundantProcess();
+    engine::Routine ShowSplashSceneEnd();
+    engine::Routine ShowEmptyFuelBoxProcess();
+    engine::Routine ShowRewardVideoPanel();
 };

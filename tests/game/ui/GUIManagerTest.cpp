@@ -1,0 +1,592 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/platform/OpenLink.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/HeadlessGame.h"
+#include "game/core/GameManager.h"
+#include "game/core/SaveManager.h"
+#include "game/frontend/AdsManager.h"
+#include "game/frontend/AudioManager.h"
+#include "game/services/ScriptedAdsSdk.h"
+#include "game/ui/GUIManager.h"
+#include "game/ui/VersionManager.h"
+
+using engine::Json;
+
+namespace {
+
+constexpr int kRaceStartFrame = 150;
+
+// Trace lines of one test, read back as a timeline.
+struct Timeline {
+    std::vector<Json> lines;
+    Timeline() {
+        engine::SetTraceSink([this](const Json& j) { lines.push_back(j); });
+    }
+    ~Timeline() { engine::SetTraceSink({}); }
+    std::vector<Json> of(const std::string& event, const std::string& name = "") const {
+        std::vector<Json> out;
+        for (auto& l : lines)
+            if (l["event"] == event && (name.empty() || (l.contains("name") && l["name"] == name))) out.push_back(l);
+        return out;
+    }
+    double firstTime(const std::string& event, const std::string& name = "") const {
+        auto v = of(event, name);
+        return v.empty() ? -1 : v.front()["t"].get<double>();
+    }
+};
+
+GUIManager& Gui() { return *GUIManager::Instance; }
+GameManager& Game() { return *GameManager::Instance; }
+
+engine::Text& TextOf(HeadlessGame& g, const char* name) { return *g.find(name)->GetComponent<engine::Text>(); }
+
+// A race at the given course index, run up to its start.
+struct Race {
+    HeadlessGame g{HeadlessGameOptions{.scene = -1}};
+    explicit Race(int courseIndex = 0, int score = 0) {
+        SaveManager::courseIndex = courseIndex;
+        SaveManager::score = score;
+        g.loadScene(1);
+    }
+    void started() { g.frames(kRaceStartFrame); }
+    double now() { return g.world().time().time; }
+};
+
+} // namespace
+
+// --- read-outs
+
+TEST(GUIReadOuts, FuelDigitsAndColour) {
+    Race r;
+    struct Case {
+        int fuel;
+        bool redundant;
+        const char* text;
+        bool red;
+    };
+    const Case cases[] = {{0, false, "000", true},  {7, false, "007", true},    {10, false, "010", true},
+                          {11, false, "011", false}, {100, false, "100", false}, {0, true, "000", false},
+                          {7, true, "007", false},  {10, true, "010", false}};
+    for (const Case& c : cases) {
+        Gui().UpdateFuelTime(c.fuel, c.redundant);
+        const engine::Text& t = TextOf(r.g, "FuelTime");
+        EXPECT_EQ(t.text, c.text) << c.fuel;
+        engine::Color want = c.red ? engine::Color{1, 0, 0, 1} : engine::Color::white();
+        EXPECT_TRUE(t.color.r == want.r && t.color.g == want.g && t.color.b == want.b && t.color.a == want.a)
+            << c.fuel << (c.redundant ? " redundant" : "");
+    }
+}
+
+TEST(GUIReadOuts, SpeedIsTruncatedAndScoreHasSixDigitsAtLeast) {
+    Race r;
+    for (auto [v, text] : {std::pair{16.5f, "400"}, {8.25f, "200"}, {0.04f, "000"}, {0.0f, "000"}}) {
+        Gui().UpdateSpeed(v);
+        EXPECT_EQ(r.g.label("Speed"), text) << v;
+    }
+    for (auto [v, text] : {std::pair{0, "000000"}, {4250, "004250"}, {1234567, "1234567"}}) {
+        Gui().UpdateScore(v);
+        EXPECT_EQ(r.g.label("Score"), text) << v;
+    }
+}
+
+TEST(GUIReadOuts, LowFuelWarningStartsOnceAndStopsOutsideOneToTen) {
+    Race r;
+    if (!AudioManager::Instance || !AudioManager::Instance->lowPetrolSource)
+        GTEST_SKIP() << "the race's sound component has no warning player wired yet";
+    engine::AudioSource& warning = *AudioManager::Instance->lowPetrolSource;
+    Gui().UpdateFuelTime(11, false);
+    EXPECT_FALSE(warning.isPlaying());
+    int starts = 0;
+    bool was = false;
+    for (int fuel = 10; fuel >= 1; --fuel) {
+        Gui().UpdateFuelTime(fuel, false);
+        r.g.frames(1);
+        if (warning.isPlaying() && !was) ++starts;
+        was = warning.isPlaying();
+    }
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(was);
+    Gui().UpdateFuelTime(0, false);
+    EXPECT_FALSE(warning.isPlaying());
+    Gui().UpdateFuelTime(5, false);
+    Gui().UpdateFuelTime(5, true);
+    EXPECT_FALSE(warning.isPlaying()) << "the count-up keeps it silent";
+}
+
+// --- scene start
+
+TEST(GUISceneStart, SplashAndStartMarkerByCourse) {
+    for (int course : {0, 3}) {
+        SCOPED_TRACE(course);
+        HeadlessGame g{HeadlessGameOptions{.scene = -1}};
+        SaveManager::courseIndex = course;
+        SaveManager::highScore = 4250;
+        SaveManager::score = 1200;
+        g.loadScene(1);
+        EXPECT_EQ(g.label("CourseIndexText"), "COURSE  " + std::to_string(course + 1));
+        EXPECT_EQ(g.label("HiScoreText"), "HI 004250");
+        EXPECT_EQ(g.label("Score"), "001200") << "the run's score is shown at once";
+        EXPECT_TRUE(g.shown("SplashSceneStart"));
+        EXPECT_EQ(g.find("StartMarker") != nullptr, course == 0);
+        g.seconds(1.98);
+        EXPECT_TRUE(g.shown("SplashSceneStart"));
+        g.seconds(0.1);
+        EXPECT_FALSE(g.shown("SplashSceneStart"));
+    }
+}
+
+TEST(GUISceneStart, TallScreenGrowsTheViewUpwardsAndFollowsTheWidth) {
+    struct Case {
+        int w, h;
+        float size;
+        float match;
+    };
+    for (const Case& c : {Case{1080, 1920, 8, 1}, Case{1080, 2520, 10.5f, 0}, Case{1280, 720, 8, 1}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        HeadlessGame g{HeadlessGameOptions{.width = c.w, .height = c.h}};
+        engine::Camera* cam = engine::Camera::main();
+        ASSERT_TRUE(cam);
+        EXPECT_NEAR(cam->orthographicSize, c.size, 1e-4);
+        EXPECT_NEAR(cam->transform().position().y, c.size, 1e-4) << "bottom edge at world height 0";
+        EXPECT_EQ(g.find("RaceCanvas")->GetComponent<engine::CanvasScaler>()->matchWidthOrHeight, c.match);
+    }
+}
+
+// --- overlays
+
+TEST(GUIOverlays, CheckPointOnCoursesZeroToTwoGoalOnThree) {
+    for (int course : {0, 1, 2, 3}) {
+        SCOPED_TRACE(course);
+        Race r(course);
+        Gui().ShowCheckPoint();
+        const bool goal = course == 3;
+        const char* box = goal ? "GoalBox" : "CheckPointBox";
+        EXPECT_TRUE(r.g.shown(box));
+        EXPECT_FALSE(r.g.shown(goal ? "CheckPointBox" : "GoalBox"));
+        if (!goal) {
+            engine::Vec3 at = r.g.find(box)->transform().position();
+            engine::Vec3 want = Gui().checkPointPositionArray.at(static_cast<size_t>(course));
+            EXPECT_EQ(at.x, want.x);
+            EXPECT_EQ(at.y, want.y);
+        }
+        const double duration = goal ? 9.0 : 3.5;
+        r.g.seconds(duration - 0.05);
+        EXPECT_TRUE(r.g.shown(box));
+        r.g.seconds(0.1);
+        EXPECT_FALSE(r.g.shown(box));
+    }
+}
+
+TEST(GUIOverlays, SecondPointsBonusMovesTheOverlayAndTheFirstHidesIt) {
+    Race r;
+    Gui().ShowPointsBonus({1, 5, 0});
+    EXPECT_TRUE(r.g.shown("PointsBonus"));
+    r.g.seconds(0.5);
+    Gui().ShowPointsBonus({-1, 7, 0});
+    EXPECT_EQ(r.g.find("PointsBonus")->transform().position().y, 7);
+    r.g.seconds(0.45);
+    EXPECT_TRUE(r.g.shown("PointsBonus"));
+    r.g.seconds(0.1);
+    EXPECT_FALSE(r.g.shown("PointsBonus")) << "hidden 1 s after the first bonus";
+}
+
+// --- end of a course
+
+TEST(GUICourseFinish, CountUpStepsPointsAndTiming) {
+    for (int left : {0, 31}) {
+        SCOPED_TRACE(left);
+        Race r;
+        r.started();
+        Game().UpdateFuelTime(left - Game().GetFuelTime());
+        Timeline tl;
+        const double won = r.now();
+        Game().GameWin();
+        const double countUp = won + 2.5 + 3.156;
+        ASSERT_TRUE(r.g.until([] { return SaveManager::courseIndex == 1; }, 12));
+        std::vector<Json> steps;
+        for (auto& s : tl.of("score"))
+            if (s["change"] == 30) steps.push_back(s);
+        ASSERT_EQ(steps.size(), static_cast<size_t>(left)) << "30 points a unit";
+        double lastStep = countUp - 0.05;
+        if (left) {
+            EXPECT_NEAR(steps.front()["t"].get<double>(), countUp, 0.02);
+            EXPECT_NEAR(steps.back()["t"].get<double>() - steps.front()["t"].get<double>(), 0.05 * (left - 1), 1e-3);
+            lastStep = steps.back()["t"].get<double>();
+        }
+        // The empty tank is seen one step later, then 1 s to the closing wipe.
+        EXPECT_NEAR(tl.firstTime("show", "SplashSceneEnd") - lastStep, 0.05 + 1.0, 0.02);
+    }
+}
+
+TEST(GUICourseFinish, CountUpLeavesTheDigitsWhite) {
+    Race r;
+    r.started();
+    Game().UpdateFuelTime(-95);
+    Gui().BonusFuelTimeRedundant();
+    r.g.seconds(0.1); // steps at 0, 0.05 and 0.1 s
+    EXPECT_EQ(r.g.label("FuelTime"), "002");
+    EXPECT_EQ(TextOf(r.g, "FuelTime").color.g, 1.0f);
+}
+
+TEST(GUICourseFinish, WinTimelineToTheNextCourse) {
+    for (int course : {0, 3}) {
+        SCOPED_TRACE(course);
+        Race r(course, 0);
+        SaveManager::enemySpeed = 12;
+        r.started();
+        Game().UpdateFuelTime(2 - Game().GetFuelTime());
+        Timeline tl;
+        const double won = r.now();
+        Game().GameWin();
+        const int loadsBefore = r.g.world().sceneLoads();
+        ASSERT_TRUE(r.g.until([&] { return r.g.world().sceneLoads() > loadsBefore; }, 20));
+        const char* box = course == 3 ? "GoalBox" : "CheckPointBox";
+        EXPECT_NEAR(tl.firstTime("show", box) - won, 2.5, 1e-3);
+        const double countUp = course == 3 ? 7.0 : 3.156;
+        // Two units, then the empty check, 1 s, the 0.7 s wipe and 0.085 s.
+        const double wipe = 2.5 + countUp + 0.1 + 1.0;
+        EXPECT_NEAR(tl.firstTime("show", "SplashSceneEnd") - won, wipe, 0.02);
+        EXPECT_NEAR(r.now() - won, wipe + 0.7 + 0.085, 0.04);
+        EXPECT_EQ(SaveManager::courseIndex, course == 3 ? 0 : 1);
+        EXPECT_EQ(SaveManager::enemySpeed, 0);
+        const int score = SaveManager::score;
+        r.g.frames(1);
+        EXPECT_EQ(std::stoi(r.g.label("Score")), score) << "the run's score carries into the next course";
+        EXPECT_TRUE(std::filesystem::exists(SaveManager::Path()));
+    }
+}
+
+TEST(GUICourseFinish, ClosingWipeEndsCoveringTheWholeCanvas) {
+    Race r;
+    r.started();
+    Game().UpdateFuelTime(-100);
+    Gui().BonusFuelTimeRedundant();
+    r.g.seconds(1.05 + 0.7 + 0.03);
+    ASSERT_TRUE(r.g.shown("SplashSceneEnd"));
+    const auto* wipe = r.g.find("SplashSceneEnd")->GetComponent<engine::RectTransform>();
+    const auto* root = r.g.find("RaceCanvas")->GetComponent<engine::RectTransform>();
+    EXPECT_EQ(wipe->screenRect().width, root->screenRect().width);
+    EXPECT_EQ(wipe->screenRect().height, root->screenRect().height);
+}
+
+TEST(GUICourseFinish, NextCourseTogglesTheLevelAfterTheFourthCourse) {
+    struct Case {
+        int course, level, nextCourse, nextLevel;
+    };
+    for (const Case& c : {Case{0, 0, 1, 0}, Case{2, 0, 3, 0}, Case{3, 0, 0, 1}, Case{3, 1, 0, 0}}) {
+        Race r(c.course, 777);
+        SaveManager::level = c.level;
+        SaveManager::enemySpeed = 12;
+        SaveManager::relivePlayer = true;
+        Gui().LoadNextCourse();
+        EXPECT_EQ(SaveManager::courseIndex, c.nextCourse);
+        EXPECT_EQ(SaveManager::level, c.nextLevel);
+        EXPECT_EQ(SaveManager::enemySpeed, 0);
+        EXPECT_EQ(SaveManager::score, 777);
+        EXPECT_TRUE(SaveManager::relivePlayer) << "a continue used stays used for the run";
+        r.g.frames(1);
+        EXPECT_EQ(r.g.world().sceneIndex(), 1);
+        EXPECT_EQ(r.g.label("CourseIndexText"), "COURSE  " + std::to_string(c.nextCourse + 1));
+    }
+}
+
+// --- end of a run, without an ads component
+
+TEST(GUIOutOfFuel, WithoutAdsTheGameOverPanelFollowsTheBox) {
+    Race r(1, 5000);
+    SaveManager::highScore = 9000;
+    r.started();
+    Timeline tl;
+    const double stopped = r.now();
+    Game().GameOver();
+    r.g.seconds(4.5);
+    EXPECT_NEAR(tl.firstTime("show", "EmptyFuelBox") - stopped, 1.2, 1e-3);
+    EXPECT_NEAR(tl.firstTime("show", "GameOverPanel") - stopped, 4.2, 1e-3);
+    EXPECT_TRUE(tl.of("show", "RewardVideoPanel").empty()) << "no video, no offer";
+    EXPECT_TRUE(r.g.shown("EmptyFuelBox"));
+    EXPECT_EQ(r.g.label("GameOverScore"), std::to_string(SaveManager::score));
+    EXPECT_EQ(r.g.label("GameOverHighScore"), std::to_string(SaveManager::highScore));
+    EXPECT_GE(SaveManager::highScore, 9000);
+}
+
+TEST(GUIRunEnd, HomeAndReplayEndTheRunWithTheClockRunning) {
+    for (auto [button, scene] : {std::pair{"PauseHomeButton", 0}, {"PauseReplayButton", 1}}) {
+        SCOPED_TRACE(button);
+        Race r(2, 4000);
+        SaveManager::highScore = 4000;
+        SaveManager::level = 1;
+        SaveManager::enemySpeed = 12;
+        SaveManager::relivePlayer = true;
+        r.started();
+        ASSERT_TRUE(r.g.click("PauseButton"));
+        ASSERT_EQ(r.g.world().time().timeScale, 0);
+        const int highScore = SaveManager::highScore;
+        ASSERT_TRUE(r.g.click(button));
+        EXPECT_EQ(r.g.world().time().timeScale, 1);
+        EXPECT_EQ(SaveManager::courseIndex, 0);
+        EXPECT_EQ(SaveManager::score, 0);
+        EXPECT_EQ(SaveManager::enemySpeed, 0);
+        EXPECT_FALSE(SaveManager::relivePlayer);
+        EXPECT_EQ(SaveManager::level, 1);
+        EXPECT_EQ(SaveManager::highScore, highScore);
+        EXPECT_TRUE(std::filesystem::exists(SaveManager::Path()));
+        r.g.frames(1);
+        EXPECT_EQ(r.g.world().sceneIndex(), scene);
+    }
+}
+
+// --- pause and the back key
+
+TEST(GUIPause, PauseFreezesGameTimeAndResumeRestoresIt) {
+    Race r;
+    r.started();
+    SaveManager::audioEnabled = 0;
+    ASSERT_TRUE(r.g.click("PauseButton"));
+    EXPECT_TRUE(r.g.shown("PausePanel"));
+    EXPECT_EQ(r.g.find("AudioButton")->GetComponent<engine::Image>()->sprite, Gui().audioDisable);
+    const double t = r.now();
+    r.g.frames(60);
+    EXPECT_EQ(r.now(), t);
+    ASSERT_TRUE(r.g.click("ResumeButton"));
+    EXPECT_FALSE(r.g.shown("PausePanel"));
+    EXPECT_EQ(r.g.world().time().timeScale, 1);
+    r.g.frames(1);
+    EXPECT_GT(r.now(), t);
+}
+
+TEST(GUIPause, BackKeyPausesOnlyWhileTheRaceRuns) {
+    Race r;
+    Timeline tl;
+    r.g.frames(10);
+    r.g.pressBack();
+    r.g.frames(1);
+    EXPECT_FALSE(r.g.shown("PausePanel")) << "not before the race starts";
+    r.g.frames(kRaceStartFrame);
+    r.g.pressBack();
+    r.g.frames(1);
+    EXPECT_TRUE(r.g.shown("PausePanel"));
+    r.g.pressBack();
+    r.g.frames(1);
+    EXPECT_TRUE(r.g.shown("PausePanel"));
+    EXPECT_EQ(r.g.world().time().timeScale, 0);
+    EXPECT_EQ(tl.of("show", "PausePanel").size(), 2u) << "the pause steps run again";
+    r.g.click("ResumeButton");
+    Game().GameOver();
+    r.g.seconds(5);
+    ASSERT_TRUE(r.g.shown("GameOverPanel"));
+    r.g.pressBack();
+    r.g.frames(1);
+    EXPECT_FALSE(r.g.shown("PausePanel")) << "not once the race is over";
+    EXPECT_EQ(r.g.world().time().timeScale, 1);
+}
+
+TEST(GUIPause, ApplicationPauseSavesTheProgressFile) {
+    Race r;
+    r.started();
+    SaveManager::highScore = 4321;
+    SaveManager::level = 1;
+    ASSERT_FALSE(std::filesystem::exists(SaveManager::Path()));
+    r.g.world().ApplicationPause(true);
+    ASSERT_TRUE(std::filesystem::exists(SaveManager::Path()));
+    SaveManager::highScore = 0;
+    SaveManager::level = 0;
+    ASSERT_TRUE(SaveManager::LoadFile().ok());
+    EXPECT_EQ(SaveManager::highScore, 4321);
+    EXPECT_EQ(SaveManager::level, 1);
+}
+
+// --- the continue offer, with a scripted ads network
+
+namespace {
+struct AdsRace : Race {
+    std::shared_ptr<ads::ScriptedAdsSdk> sdk = std::make_shared<ads::ScriptedAdsSdk>(90.0f);
+    AdsRace(int score, bool videoLoaded, bool continued) : Race(0, score) {
+        AdsManager::SetSdkFactory([this] { return sdk; });
+        SaveManager::relivePlayer = continued;
+        g.world().CreateObject("Ads").AddComponent<AdsManager>();
+        g.world().AwakePending();
+        g.frames(1);
+        sdk->banner()->Succeed();
+        sdk->interstitial()->Fail();
+        videoLoaded ? sdk->video().Succeed() : sdk->video().Fail();
+        started();
+    }
+    ~AdsRace() { AdsManager::SetSdkFactory({}); }
+};
+} // namespace
+
+TEST(GUIContinue, OfferedAboveTwoThousandWithAVideoOncePerRun) {
+    struct Case {
+        int score;
+        bool video, continued, offered;
+    };
+    for (const Case& c : {Case{2000, true, false, false}, Case{2001, true, false, true},
+                          Case{2001, true, true, false}, Case{5000, false, false, false}}) {
+        SCOPED_TRACE(c.score);
+        AdsRace r(c.score, c.video, c.continued);
+        Timeline tl;
+        const double stopped = r.now();
+        SaveManager::score = c.score;
+        Game().GameOver();
+        r.g.seconds(4.25);
+        if (c.offered) {
+            EXPECT_NEAR(tl.firstTime("show", "RewardVideoPanel") - stopped, 4.2, 1e-3);
+            EXPECT_FALSE(r.g.shown("GameOverPanel"));
+        } else {
+            EXPECT_TRUE(tl.of("show", "RewardVideoPanel").empty());
+            EXPECT_NEAR(tl.firstTime("show", "GameOverPanel") - stopped, 4.2, 1e-3);
+        }
+    }
+}
+
+TEST(GUIContinue, CountdownFromFiveThenTheGameOverPanelOverTheBox) {
+    AdsRace r(3000, true, false);
+    Game().GameOver();
+    r.g.seconds(4.2);
+    ASSERT_TRUE(r.g.shown("RewardVideoPanel"));
+    for (const char* shown : {"5", "4", "3", "2", "1"}) {
+        EXPECT_EQ(r.g.label("RewardVideoCountDown"), shown);
+        r.g.seconds(0.5);
+        EXPECT_EQ(r.g.label("RewardVideoCountDown"), shown);
+        r.g.seconds(0.5);
+    }
+    EXPECT_EQ(r.g.label("RewardVideoCountDown"), "0");
+    r.g.seconds(0.15);
+    EXPECT_FALSE(r.g.shown("GameOverPanel"));
+    r.g.seconds(0.1);
+    EXPECT_TRUE(r.g.shown("GameOverPanel"));
+    EXPECT_FALSE(r.g.shown("RewardVideoPanel"));
+    EXPECT_TRUE(r.g.shown("EmptyFuelBox"));
+}
+
+TEST(GUIContinue, CancelShowsOneGameOverPanel) {
+    AdsRace r(3000, true, false);
+    Timeline tl;
+    Game().GameOver();
+    r.g.seconds(5);
+    ASSERT_TRUE(r.g.click("NoThanksButton"));
+    r.g.seconds(6);
+    EXPECT_EQ(tl.of("show", "GameOverPanel").size(), 1u);
+}
+
+TEST(GUIContinue, WatchingToTheRewardContinuesTheRun) {
+    AdsRace r(3000, true, false);
+    Game().GameOver();
+    r.g.seconds(4.5);
+    ASSERT_TRUE(r.g.click("WatchVideoButton"));
+    EXPECT_FALSE(r.g.shown("RewardVideoPanel"));
+    EXPECT_FALSE(r.g.shown("EmptyFuelBox"));
+    EXPECT_EQ(r.sdk->count("video.show"), 1u);
+    r.sdk->video().Open();
+    r.sdk->video().Earn();
+    r.sdk->video().Close();
+    r.g.frames(2);
+    EXPECT_TRUE(SaveManager::relivePlayer);
+    EXPECT_TRUE(Game().GetGameState());
+    EXPECT_EQ(Game().GetFuelTime(), 30) << "31 again, less the fuel timer's first tick";
+    r.g.seconds(6);
+    EXPECT_FALSE(r.g.shown("GameOverPanel")) << "the offer's countdown does not outlive it";
+}
+
+TEST(GUIFooter, BannerHeightInCanvasUnitsPlusAMargin) {
+    AdsRace r(0, false, false);
+    // The race began 2.5 s after the load, so the footer has looked already.
+    const auto* footer = r.g.find("Footer")->GetComponent<engine::RectTransform>();
+    EXPECT_NEAR(footer->sizeDelta.y, 90.0f * 1920 / 1920 + 10, 1e-3);
+    EXPECT_EQ(footer->sizeDelta.x, 0);
+}
+
+TEST(GUIFooter, NoAdsComponentKeepsTheSceneSize) {
+    Race r;
+    r.started();
+    EXPECT_EQ(r.g.find("Footer")->GetComponent<engine::RectTransform>()->sizeDelta.y, 0);
+}
+
+// --- more games
+
+namespace {
+std::string FileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct MoreGames {
+    HeadlessGame g{HeadlessGameOptions{.drawing = true}};
+    std::vector<std::string> opened;
+    VersionManager* feed = nullptr;
+    MoreGames() {
+        engine::SetLinkOpener([this](const std::string& url, std::string*) {
+            opened.push_back(url);
+            return true;
+        });
+        VersionManager::SetFeedUrl("http://127.0.0.1:1/none"); // answered by an error, logged
+        engine::SetLogSink([](std::string_view) {});
+        feed = &g.world().CreateObject("Feed").AddComponent<VersionManager>();
+        g.world().AwakePending();
+    }
+    ~MoreGames() {
+        engine::SetLinkOpener({});
+        engine::SetLogSink({});
+        VersionManager::SetFeedUrl("");
+    }
+    std::vector<engine::GameObject*> buttons() {
+        std::vector<engine::GameObject*> out;
+        for (engine::Transform* t : g.find("MoreGamesContent")->transform().children())
+            out.push_back(&t->gameObject());
+        return out;
+    }
+};
+} // namespace
+
+TEST(GUIMoreGames, OneButtonPerLinkInFeedOrderWithIconOrPlaceholder) {
+    MoreGames m;
+    const std::string png = FileBytes(GameDataFolder() / "sprites" / "ui_btn_home.png");
+    m.feed->linkGameArray = {"https://games.example/one", "market://details?id=x", "https://games.example/three",
+                             "https://games.example/four"};
+    m.feed->texture2DArray = {GameIcon{png, ""}, GameIcon{png, ""}, GameIcon{"\x89PNG\r\n\x1a\nbroken", ""}};
+    Gui().ShowGameOverPanel();
+    ASSERT_TRUE(m.g.shown("MoreGamesGroup"));
+    auto b = m.buttons();
+    ASSERT_EQ(b.size(), 4u);
+    auto sprite = [&](size_t i) { return b[i]->GetComponent<engine::Image>()->sprite; };
+    EXPECT_NE(sprite(0), "ui_game_placeholder");
+    EXPECT_EQ(sprite(1), sprite(0)) << "the same image makes the same sprite";
+    EXPECT_EQ(sprite(2), "ui_game_placeholder") << "does not decode";
+    EXPECT_EQ(sprite(3), "ui_game_placeholder") << "no icon yet";
+    // Laid out left to right, not stacked.
+    EXPECT_LT(b[0]->GetComponent<engine::RectTransform>()->screenRect().x,
+              b[1]->GetComponent<engine::RectTransform>()->screenRect().x);
+}
+
+TEST(GUIMoreGames, TappingOpensOnlyWebLinks) {
+    MoreGames m;
+    m.feed->linkGameArray = {"market://details?id=x", "https://games.example/two"};
+    Gui().ShowGameOverPanel();
+    auto b = m.buttons();
+    ASSERT_EQ(b.size(), 2u);
+    for (auto* o : b) o->GetComponent<engine::Button>()->Invoke();
+    EXPECT_EQ(m.opened, std::vector<std::string>{"https://games.example/two"});
+}
+
+TEST(GUIMoreGames, NoLinksNoGroup) {
+    MoreGames m;
+    Gui().ShowGameOverPanel();
+    EXPECT_TRUE(m.g.shown("GameOverPanel"));
+    EXPECT_FALSE(m.g.shown("MoreGamesGroup"));
+    EXPECT_TRUE(m.buttons().empty());
+}
