@@ -1,7 +1,15 @@
 #include "game/frontend/MainMenu.h"
 
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Engine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/Constant.h"
+#include "game/core/SaveManager.h"
+#include "game/frontend/NativeShare.h"
+#include "game/frontend/OptimizePerformance.h"
 
 using namespace engine;
 
@@ -12,7 +20,11 @@ void MainMenu::Describe(Fields<MainMenu>& f) {
         "audioDisable", &MainMenu::audioDisable)("startGameText", &MainMenu::startGameText)(
         "startPanelShield", &MainMenu::startPanelShield)("splashScene", &MainMenu::splashScene)(
         "feedbackPanel", &MainMenu::feedbackPanel)("quitPanel", &MainMenu::quitPanel);
-    f.method("ChangeAudio", &MainMenu::ChangeAudio)
+    f.method("ChooseLevel0", &MainMenu::ChooseLevel0)
+        .method("ChooseLevel1", &MainMenu::ChooseLevel1)
+        .method("ChangeControlTypeTouch", &MainMenu::ChangeControlTypeTouch)
+        .method("ChangeControlTypeTilt", &MainMenu::ChangeControlTypeTilt)
+        .method("ChangeAudio", &MainMenu::ChangeAudio)
         .method("StartGame", &MainMenu::StartGame)
         .method("Share", &MainMenu::Share)
         .method("Rate", &MainMenu::Rate)
@@ -22,18 +34,126 @@ void MainMenu::Describe(Fields<MainMenu>& f) {
         .method("CloseQuitPanel", &MainMenu::CloseQuitPanel);
 }
 
-void MainMenu::Awake() {}
-void MainMenu::Start() {}
-void MainMenu::Update() {}
-void MainMenu::OnApplicationPause(bool) {}
-void MainMenu::OnApplicationQuit() {}
-void MainMenu::ChooseLevel(int) {}
-void MainMenu::ChangeControlType(int) {}
-void MainMenu::ChangeAudio() {}
-void MainMenu::StartGame() {}
-void MainMenu::Share() {}
-void MainMenu::Rate() {}
-void MainMenu::FeedBack() {}
-void MainMenu::CloseFeedBackPanel() {}
-void MainMenu::QuitApp() {}
-void MainMenu::CloseQuitPanel() {}
+void MainMenu::Awake() {
+    delay = Seconds{0.085f};
+    // An unreadable file leaves the settings as they are; the menu goes on.
+    SaveManager::LoadFileOrLog();
+    UpdateGUI();
+    SaveManager::firstPlay = true;
+    ++SaveManager::playCounts;
+    if (SaveManager::playCounts == 6 || SaveManager::playCounts == 25) feedbackPanel->SetActive(true);
+}
+
+void MainMenu::Start() { OptimizePerformance::Instance->OptimizeMemory(); }
+
+void MainMenu::Update() {
+    const Input* in = world().module<Input>();
+    if (in && in->backPressed()) {
+        PlayButtonAudio();
+        quitPanel->SetActive(true);
+    }
+}
+
+void MainMenu::OnApplicationPause(bool) { SaveManager::SaveFileOrLog(); }
+
+void MainMenu::OnApplicationQuit() { SaveManager::SaveFileOrLog(); }
+
+void MainMenu::UpdateGUI() {
+    MovePointer();
+    ShowControlType();
+    audioImage->sprite = SaveManager::audioEnabled == 1 ? audioEnable : audioDisable;
+}
+
+// Interface objects have no world position of their own: the marker's pivot
+// goes to the height of the entry's pivot on the screen, whatever their parents.
+void MainMenu::MovePointer() {
+    const RectTransform* entry = SaveManager::level == 0 ? level1.get() : level2.get();
+    UiPlacement at = RectTransform::Place(entry->gameObject());
+    UiPlacement now = RectTransform::Place(pointer->gameObject());
+    float parentScale = now.scale.y / pointer->transform().localScale().y;
+    if (parentScale != 0) pointer->anchoredPosition.y += (at.origin.y - now.origin.y) / parentScale;
+}
+
+void MainMenu::ShowControlType() {
+    bool tilt = SaveManager::controlType == ControlType::TILT;
+    touchImage->color = tilt ? Color::white() : kHighlight;
+    tiltImage->color = tilt ? kHighlight : Color::white();
+}
+
+void MainMenu::PlayButtonAudio() {
+    bool played = SaveManager::audioEnabled == 1;
+    if (played) ButtonSource->PlayOneShot(buttonClip);
+    Trace("sound", {{"op", "PlayButtonAudio"}, {"played", played}});
+}
+
+void MainMenu::ChooseLevel(int levelIndex) {
+    SaveManager::level = levelIndex;
+    MovePointer();
+    PlayButtonAudio();
+}
+
+void MainMenu::ChangeControlType(int state) {
+    SaveManager::controlType = state != 0 ? ControlType::TILT : ControlType::TOUCH;
+    ShowControlType();
+    PlayButtonAudio();
+}
+
+void MainMenu::ChangeAudio() {
+    if (SaveManager::audioEnabled == 1) {
+        SaveManager::audioEnabled = 0;
+        audioImage->sprite = audioDisable;
+    } else {
+        SaveManager::audioEnabled = 1;
+        audioImage->sprite = audioEnable;
+        PlayButtonAudio();
+    }
+}
+
+void MainMenu::StartGame() {
+    startPanelShield->SetActive(true);
+    PlayButtonAudio();
+    StartCoroutine(StartGameProcess());
+}
+
+Routine MainMenu::StartGameProcess() {
+    co_await delay;
+    for (bool shown : {false, true, false, true, false}) {
+        startGameText->SetActive(shown);
+        co_await delay;
+    }
+    startGameText->SetActive(true);
+    const RectTransform* own = gameObject().GetComponent<RectTransform>();
+    float width = own ? own->rectSize().x : 0;
+    float t = 0;
+    const float duration = 0.7f;
+    while (t < duration) {
+        t += deltaTime();
+        splashScene->sizeDelta = {Lerp(0, width, Clamp01(t / duration)), 0};
+        co_await NextFrame{};
+    }
+    splashScene->sizeDelta = {width, 0};
+    co_await delay;
+    SaveManager::SaveFileOrLog();
+    world().LoadScene(1);
+}
+
+void MainMenu::Share() { NativeShare::Share(); }
+
+void MainMenu::Rate() { Application::OpenURL(Constant::game); }
+
+void MainMenu::FeedBack() {
+    Application::OpenURL(Constant::game);
+    feedbackPanel->SetActive(false);
+}
+
+void MainMenu::CloseFeedBackPanel() {
+    PlayButtonAudio();
+    feedbackPanel->SetActive(false);
+}
+
+void MainMenu::QuitApp() { Application::Quit(); }
+
+void MainMenu::CloseQuitPanel() {
+    PlayButtonAudio();
+    quitPanel->SetActive(false);
+}

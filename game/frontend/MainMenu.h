@@ -29,6 +29,9 @@ public:
     engine::Handle<engine::GameObject> feedbackPanel;
     engine::Handle<engine::GameObject> quitPanel;
 
+    // The chosen steering button's tint; the other one is white.
+    static constexpr engine::Color kHighlight{0.3764706f, 1.0f, 0.7921569f, 1.0f};
+
     static void Describe(engine::Fields<MainMenu>& f);
     void Awake() override;
     void Start() override;
@@ -46,4 +49,20 @@ public:
     void CloseFeedBackPanel();
     void QuitApp();
     void CloseQuitPanel();
+
+    // Buttons bind only methods without arguments.
+    void ChooseLevel0() { ChooseLevel(0); }
+    void ChooseLevel1() { ChooseLevel(1); }
+    void ChangeControlTypeTouch() { ChangeControlType(0); }
+    void ChangeControlTypeTilt() { ChangeControlType(1); }
+
+private:
+    void UpdateGUI();
+    void MovePointer();
+    void ShowControlType();
+    void PlayButtonAudio();
+    engine::Routine StartGameProcess();
+
+    // One wait, made at creation, serves every step of the start routine.
+    engine::Seconds delay{0};
 };

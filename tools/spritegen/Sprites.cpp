@@ -51,11 +51,12 @@ const Rgba kRed = Hex(0xd8322b), kBlue = Hex(0x2d6fd8), kYellow = Hex(0xf0c419),
 std::vector<SpriteDef> PlayerSprites();
 std::vector<SpriteDef> WorldSprites();
 std::vector<SpriteDef> InterfaceSprites();
+std::vector<SpriteDef> MenuSprites();
 
 const std::vector<SpriteDef>& Sprites() {
     static const std::vector<SpriteDef> list = [] {
         std::vector<SpriteDef> all = BaseSprites();
-        for (auto* more : {&PlayerSprites, &WorldSprites, &InterfaceSprites}) {
+        for (auto* more : {&PlayerSprites, &WorldSprites, &InterfaceSprites, &MenuSprites}) {
             auto part = more();
             all.insert(all.end(), part.begin(), part.end());
         }

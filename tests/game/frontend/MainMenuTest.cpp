@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/Clipboard.h"
+#include "engine/platform/OpenLink.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "game/HeadlessGame.h"
+#include "game/core/Constant.h"
+#include "game/core/ProgressFile.h"
+#include "game/core/SaveManager.h"
+#include "game/frontend/MainMenu.h"
+#include "game/frontend/NativeShare.h"
+
+using namespace engine;
+
+namespace {
+
+// Watches the trace for the menu's clicks, saves and links; restores every seam.
+struct MainMenuTest : ::testing::Test {
+    std::vector<Json> events;
+    std::vector<std::string> links, clipboard;
+
+    void SetUp() override {
+        SetTraceSink([this](const Json& j) { events.push_back(j); });
+        SetLinkOpener([this](const std::string& url, std::string*) {
+            links.push_back(url);
+            return true;
+        });
+        SetClipboardWriter([this](const std::string& text, std::string*) {
+            clipboard.push_back(text);
+            return true;
+        });
+        Application::NoticeHandler() = [](const std::string&, float) {};
+    }
+    void TearDown() override {
+        SetTraceSink({});
+        SetLinkOpener({});
+        SetClipboardWriter({});
+        Application::NoticeHandler() = {};
+    }
+
+    int count(const std::string& event, const char* key = nullptr, Json value = nullptr) const {
+        int n = 0;
+        for (const Json& e : events)
+            if (e["event"] == event && (!key || e.value(key, Json()) == value)) ++n;
+        return n;
+    }
+    int clicks() const { return count("sound", "played", true); }
+    int saves() const { return count("save"); }
+};
+
+UiPlacement PlaceOf(HeadlessGame& g, const char* name) {
+    GameObject* o = g.find(name);
+    EXPECT_NE(o, nullptr) << name;
+    return RectTransform::Place(*o);
+}
+
+Image& ImageOf(HeadlessGame& g, const char* name) { return *g.find(name)->GetComponent<Image>(); }
+
+// A press and release of the mouse over the object's centre, as a player's tap.
+void Tap(HeadlessGame& g, const char* name) {
+    Input::Source s;
+    s.pointer = PlaceOf(g, name).rect().center();
+    s.pointerDown = true;
+    g.engine().input().setSource(Input::Mouse, s);
+    g.frames(1);
+    s.pointerDown = false;
+    g.engine().input().setSource(Input::Mouse, s);
+    g.frames(1);
+    g.engine().input().clearSource(Input::Mouse);
+}
+
+game::PlayerData StoredProgress() {
+    game::ReadResult r = game::ReadProgressFile(SaveManager::Path());
+    EXPECT_TRUE(r.ok()) << r.error();
+    return r.ok() ? r.value() : game::PlayerData{};
+}
+
+// Stores a progress file as an earlier run left it, then opens the menu.
+void OpenMenuWith(HeadlessGame& g, int level, ControlType control, int audio, int playCounts) {
+    SaveManager::level = level;
+    SaveManager::controlType = control;
+    SaveManager::audioEnabled = audio;
+    SaveManager::playCounts = playCounts;
+    ASSERT_TRUE(SaveManager::SaveFile().ok());
+    SaveManager::ResetForTests();
+    g.loadScene(0);
+}
+
+TEST_F(MainMenuTest, FirstLaunchWritesTheFileAndShowsTheInitialSettings) {
+    HeadlessGame g({.scene = 0});
+    EXPECT_TRUE(std::filesystem::exists(SaveManager::Path()));
+    EXPECT_EQ(SaveManager::playCounts, 1);
+    EXPECT_TRUE(SaveManager::firstPlay);
+    EXPECT_FLOAT_EQ(PlaceOf(g, "Pointer").origin.y, PlaceOf(g, "Level1").origin.y);
+    EXPECT_EQ(ImageOf(g, "TouchButton").color, MainMenu::kHighlight);
+    EXPECT_EQ(ImageOf(g, "TiltButton").color, Color::white());
+    EXPECT_EQ(ImageOf(g, "SoundButton").sprite, "menu_sound_on");
+    EXPECT_FALSE(g.shown("FeedbackPanel"));
+    EXPECT_FALSE(g.shown("QuitPanel"));
+    EXPECT_FALSE(g.shown("StartShield"));
+    g.frames(3);
+    EXPECT_EQ(g.world().sceneIndex(), 0);
+    EXPECT_EQ(clicks(), 0);
+}
+
+TEST_F(MainMenuTest, StoredSettingsAreShownAndAnUnreadableFileKeepsTheCurrentOnes) {
+    HeadlessGame g({.scene = -1});
+    OpenMenuWith(g, 1, ControlType::TILT, 0, 9);
+    EXPECT_EQ(SaveManager::playCounts, 10);
+    EXPECT_FLOAT_EQ(PlaceOf(g, "Pointer").origin.y, PlaceOf(g, "Level2").origin.y);
+    EXPECT_EQ(ImageOf(g, "TouchButton").color, Color::white());
+    EXPECT_EQ(ImageOf(g, "TiltButton").color, MainMenu::kHighlight);
+    EXPECT_EQ(ImageOf(g, "SoundButton").sprite, "menu_sound_off");
+
+    // A damaged file: the menu still opens, with the values it had.
+    { std::ofstream(SaveManager::Path(), std::ios::binary) << "not a progress file"; }
+    g.loadScene(0);
+    EXPECT_EQ(SaveManager::level, 1);
+    EXPECT_EQ(SaveManager::playCounts, 11);
+    EXPECT_FLOAT_EQ(PlaceOf(g, "Pointer").origin.y, PlaceOf(g, "Level2").origin.y);
+    EXPECT_EQ(count("load", "ok", false), 1);
+}
+
+TEST_F(MainMenuTest, TheFeedbackPanelAsksAtTheSixthAndTwentyFifthStartOnly) {
+    HeadlessGame g({.scene = -1});
+    // Every return from the race saves before the menu opens again.
+    for (int start = 1; start <= 26; ++start) {
+        g.loadScene(0);
+        g.frames(1);
+        ASSERT_EQ(SaveManager::playCounts, start);
+        EXPECT_EQ(g.shown("FeedbackPanel"), start == 6 || start == 25) << "start " << start;
+        SaveManager::SaveFile();
+    }
+}
+
+TEST_F(MainMenuTest, LevelAndSteeringButtonsChangeTheSettingsWithAClick) {
+    HeadlessGame g({.scene = 0});
+    const float x = PlaceOf(g, "Pointer").origin.x;
+
+    Tap(g, "Level2");
+    EXPECT_EQ(SaveManager::level, 1);
+    EXPECT_FLOAT_EQ(PlaceOf(g, "Pointer").origin.y, PlaceOf(g, "Level2").origin.y);
+    EXPECT_FLOAT_EQ(PlaceOf(g, "Pointer").origin.x, x);
+    EXPECT_EQ(clicks(), 1);
+    Tap(g, "Level1");
+    EXPECT_EQ(SaveManager::level, 0);
+    EXPECT_FLOAT_EQ(PlaceOf(g, "Pointer").origin.y, PlaceOf(g, "Level1").origin.y);
+    EXPECT_EQ(clicks(), 2);
+
+    Tap(g, "TiltButton");
+    EXPECT_EQ(SaveManager::controlType, ControlType::TILT);
+    EXPECT_EQ(ImageOf(g, "TiltButton").color, MainMenu::kHighlight);
+    EXPECT_EQ(ImageOf(g, "TouchButton").color, Color::white());
+    Tap(g, "TouchButton");
+    EXPECT_EQ(SaveManager::controlType, ControlType::TOUCH);
+    EXPECT_EQ(ImageOf(g, "TouchButton").color, MainMenu::kHighlight);
+    EXPECT_EQ(ImageOf(g, "TiltButton").color, Color::white());
+    EXPECT_EQ(clicks(), 4);
+
+    // Odd arguments still land somewhere sensible.
+    MainMenu* menu = g.find("MainMenu")->GetComponent<MainMenu>();
+    menu->ChooseLevel(7);
+    EXPECT_FLOAT_EQ(PlaceOf(g, "Pointer").origin.y, PlaceOf(g, "Level2").origin.y);
+    menu->ChangeControlType(-3);
+    EXPECT_EQ(SaveManager::controlType, ControlType::TILT);
+}
+
+TEST_F(MainMenuTest, SoundOffIsSilentAndSoundOnClicks) {
+    HeadlessGame g({.scene = 0, .sound = true});
+    AudioDevice& out = g.engine().audio()->device();
+    auto loudness = [&] {
+        float peak = 0;
+        for (float s : out.takeCaptured()) peak = std::max(peak, std::abs(s));
+        return peak;
+    };
+    g.frames(5);
+    loudness();
+
+    g.click("SoundButton");
+    g.frames(20);
+    EXPECT_EQ(SaveManager::audioEnabled, 0);
+    EXPECT_EQ(ImageOf(g, "SoundButton").sprite, "menu_sound_off");
+    EXPECT_EQ(clicks(), 0);
+    g.click("Level2");
+    g.frames(20);
+    EXPECT_EQ(loudness(), 0.0f);
+
+    g.click("SoundButton");
+    g.frames(20);
+    EXPECT_EQ(SaveManager::audioEnabled, 1);
+    EXPECT_EQ(ImageOf(g, "SoundButton").sprite, "menu_sound_on");
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_GT(loudness(), 0.05f);
+}
+
+TEST_F(MainMenuTest, StartBlinksWipesSavesAndLoadsTheRace) {
+    // 0.085 s is five frames of 0.017 s; a wider screen than 9:16 shows the
+    // wipe grows to the menu's own width.
+    HeadlessGame g({.scene = 0, .width = 1200, .height = 1920, .dt = 0.017f});
+    const float width = g.find("MainMenu")->GetComponent<RectTransform>()->rectSize().x;
+    ASSERT_NEAR(width, 1200, 0.5f);
+    const int countBefore = SaveManager::playCounts;
+    auto wipe = [&] { return g.find("SplashScene")->GetComponent<RectTransform>()->sizeDelta; };
+
+    ASSERT_TRUE(g.click("StartButton"));
+    EXPECT_TRUE(g.shown("StartShield"));
+    EXPECT_EQ(clicks(), 1);
+
+    std::vector<int> toggles;
+    bool text = true;
+    int fullAt = -1, loadedAt = -1;
+    float lastWidth = 0;
+    for (int f = 1; f <= 90 && loadedAt < 0; ++f) {
+        g.frames(1);
+        if (g.world().sceneIndex() == 1) {
+            loadedAt = f;
+            break;
+        }
+        if (g.shown("StartText") != text) {
+            text = !text;
+            toggles.push_back(f);
+        }
+        float w = wipe().x;
+        EXPECT_GE(w, lastWidth) << "frame " << f;
+        EXPECT_EQ(wipe().y, 0) << "frame " << f;
+        if (f < 30) {
+            EXPECT_EQ(w, 0) << "frame " << f;
+        } else if (f == 30) {
+            EXPECT_NEAR(w, width * 0.017f / 0.7f, 0.5f);
+        }
+        if (fullAt < 0 && w >= width) fullAt = f;
+        lastWidth = w;
+    }
+    EXPECT_EQ(toggles, (std::vector<int>{5, 10, 15, 20, 25, 30}));
+    EXPECT_EQ(fullAt, 71); // 42 frames of 0.017 s pass 0.7 s
+    EXPECT_EQ(loadedAt, 77);
+
+    // The save came in the frame of the load and holds the new count.
+    const uint64_t loadFrame = g.world().time().frameCount;
+    int savesThen = 0;
+    for (const Json& e : events)
+        if (e["event"] == "save" && e["f"].get<uint64_t>() == loadFrame && e["ok"].get<bool>()) ++savesThen;
+    EXPECT_GE(savesThen, 1);
+    EXPECT_EQ(StoredProgress().playCounts, countBefore);
+    EXPECT_EQ(countBefore, 1);
+    EXPECT_TRUE(SaveManager::firstPlay);
+}
+
+TEST_F(MainMenuTest, TheShieldKeepsPointerAndKeysOffTheMenuWhileStarting) {
+    HeadlessGame g({.scene = 0});
+    // Focus on START by keys, press it, then try again with Enter and the mouse.
+    g.engine().ui().setFocus(g.find("StartButton"));
+    g.pressNav(NavKey::Submit);
+    g.frames(1);
+    ASSERT_TRUE(g.shown("StartShield"));
+    EXPECT_EQ(clicks(), 1);
+    g.pressNav(NavKey::Submit);
+    g.frames(1);
+    Tap(g, "StartButton");
+    Tap(g, "Level2");
+    g.pressNav(NavKey::Down);
+    g.pressNav(NavKey::Submit);
+    g.frames(1);
+    EXPECT_EQ(SaveManager::level, 0);
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_TRUE(g.until([&] { return g.world().sceneIndex() == 1; }, 3));
+    EXPECT_EQ(StoredProgress().level, 0);
+}
+
+TEST_F(MainMenuTest, KeysAndGamepadReachEveryMenuButtonAndOnlyThePanelWhenItIsOpen) {
+    HeadlessGame g({.scene = 0});
+    g.pressNav(NavKey::Down); // the first key shows the focus on the first button
+    g.frames(1);
+    EXPECT_EQ(g.engine().ui().focused(), g.find("Level1"));
+    g.pressNav(NavKey::Down);
+    g.frames(1);
+    EXPECT_EQ(g.engine().ui().focused(), g.find("Level2"));
+    g.pressNav(NavKey::Submit);
+    g.frames(1);
+    EXPECT_EQ(SaveManager::level, 1);
+    g.pressNav(NavKey::Down);
+    g.frames(1);
+    EXPECT_EQ(g.engine().ui().focused(), g.find("TiltButton"));
+    g.pressNav(NavKey::Submit);
+    g.frames(1);
+    EXPECT_EQ(SaveManager::controlType, ControlType::TILT);
+    g.pressNav(NavKey::Left);
+    g.frames(1);
+    EXPECT_EQ(g.engine().ui().focused(), g.find("TouchButton"));
+    g.pressNav(NavKey::Down);
+    g.frames(1);
+    EXPECT_EQ(g.engine().ui().focused(), g.find("StartButton"));
+
+    // Back opens the quit panel; the keys now move among its buttons only.
+    g.pressNav(NavKey::Back);
+    g.frames(1);
+    ASSERT_TRUE(g.shown("QuitPanel"));
+    for (NavKey k : {NavKey::Down, NavKey::Up, NavKey::Left, NavKey::Right}) {
+        g.pressNav(k);
+        g.frames(1);
+        GameObject* f = g.engine().ui().focused();
+        EXPECT_TRUE(f == g.find("QuitYesButton") || f == g.find("QuitNoButton")) << (f ? f->name() : "none");
+    }
+    g.engine().ui().setFocus(g.find("QuitNoButton"));
+    g.pressNav(NavKey::Submit);
+    g.frames(1);
+    EXPECT_FALSE(g.shown("QuitPanel"));
+    EXPECT_FALSE(g.engine().quitting());
+}
+
+TEST_F(MainMenuTest, BackTwiceClicksTwiceAndOnlyCancelClosesTheQuitPanel) {
+    HeadlessGame g({.scene = 0});
+    g.pressBack();
+    g.frames(1);
+    EXPECT_TRUE(g.shown("QuitPanel"));
+    EXPECT_EQ(clicks(), 1);
+    g.pressBack();
+    g.frames(1);
+    EXPECT_TRUE(g.shown("QuitPanel"));
+    EXPECT_EQ(clicks(), 2);
+    g.frames(10);
+    EXPECT_EQ(clicks(), 2);
+    Tap(g, "QuitNoButton");
+    EXPECT_FALSE(g.shown("QuitPanel"));
+    EXPECT_EQ(clicks(), 3);
+}
+
+TEST_F(MainMenuTest, QuitLeavesTheSaveToTheQuitNotification) {
+    HeadlessGame g({.scene = 0});
+    g.click("Level2");
+    g.pressBack();
+    g.frames(1);
+    const int before = saves(), clicksBefore = clicks();
+    Tap(g, "QuitYesButton");
+    EXPECT_TRUE(g.engine().quitting());
+    EXPECT_EQ(saves(), before);
+    EXPECT_EQ(clicks(), clicksBefore);
+    EXPECT_EQ(StoredProgress().level, 0);
+    g.engine().shutdown();
+    EXPECT_EQ(saves(), before + 1);
+    EXPECT_EQ(StoredProgress().level, 1);
+}
+
+TEST_F(MainMenuTest, PauseAndResumeEachSave) {
+    HeadlessGame g({.scene = 0});
+    g.click("TiltButton");
+    const int before = saves();
+    g.world().ApplicationPause(true);
+    EXPECT_EQ(saves(), before + 1);
+    EXPECT_EQ(StoredProgress().controlType, 1);
+    g.click("TouchButton");
+    g.world().ApplicationPause(false);
+    EXPECT_EQ(saves(), before + 2);
+    EXPECT_EQ(StoredProgress().controlType, 0);
+}
+
+TEST_F(MainMenuTest, ShareRateAndFeedback) {
+    HeadlessGame g({.scene = -1});
+    OpenMenuWith(g, 0, ControlType::TOUCH, 1, 5); // the sixth start asks for feedback
+    ASSERT_TRUE(g.shown("FeedbackPanel"));
+
+    Tap(g, "Level2"); // under the panel
+    EXPECT_EQ(SaveManager::level, 0);
+    Tap(g, "FeedbackRateButton");
+    EXPECT_FALSE(g.shown("FeedbackPanel"));
+    EXPECT_EQ(links, std::vector<std::string>{Constant::game});
+    EXPECT_EQ(clicks(), 0);
+
+    Tap(g, "RateButton");
+    EXPECT_EQ(links, (std::vector<std::string>{Constant::game, Constant::game}));
+    Tap(g, "ShareButton");
+    EXPECT_EQ(clipboard, std::vector<std::string>{NativeShare::Message()});
+    EXPECT_EQ(clicks(), 0);
+
+    g.find("FeedbackPanel")->SetActive(true);
+    Tap(g, "FeedbackCloseButton");
+    EXPECT_FALSE(g.shown("FeedbackPanel"));
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_EQ(links.size(), 2u);
+}
+
+} // namespace
