@@ -72,6 +72,10 @@ Button* UiSystem::buttonAt(World& w, Vec2 point) const {
     return nullptr;
 }
 
+bool UiSystem::reachable(World& w, const Button& b) const {
+    return buttonAt(w, RectTransform::Place(b.gameObject()).rect().center()) == &b;
+}
+
 void UiSystem::setFocus(GameObject* o) {
     focus_ = o ? o->handle() : Handle<GameObject>{};
     focusVisible_ = o != nullptr;
@@ -117,7 +121,7 @@ void UiSystem::beginFrame(World& w) {
             if (in->nav(k)) navigate(w, k);
         if (in->nav(NavKey::Submit)) {
             Button* f = focus_ ? focus_->GetComponent<Button>() : nullptr;
-            if (f && f->usable() && focusVisible_) clicked = f;
+            if (f && f->usable() && focusVisible_ && reachable(w, *f)) clicked = f;
             else navigate(w, NavKey::Submit);
         }
     }
@@ -134,7 +138,8 @@ void UiSystem::navigate(World& w, NavKey k) {
     };
     std::vector<Cand> cands;
     for (const Element& e : layout(w))
-        if (Button* b = e.obj->GetComponent<Button>(); b && b->usable()) cands.push_back({e.obj, e.rect.center()});
+        if (Button* b = e.obj->GetComponent<Button>(); b && b->usable() && reachable(w, *b))
+            cands.push_back({e.obj, e.rect.center()});
     if (cands.empty()) return;
     const Cand* cur = nullptr;
     for (const Cand& c : cands)

@@ -49,6 +49,9 @@ private:
     };
     std::vector<Element> layout(World& w) const;
     void navigate(World& w, NavKey k);
+    // Keys reach only what a tap at the button's centre would: a panel or
+    // shield over the menu keeps the focus off the buttons it covers.
+    bool reachable(World& w, const Button& b) const;
 
     Handle<GameObject> pressed_;
     Handle<GameObject> focus_;
