@@ -31,6 +31,23 @@ using namespace engine;
 
 namespace {
 
+// An installed game reads the data installed beside it (bin/../share/kestrun),
+// even when the source tree it was built from, or an older install in the
+// configured prefix, is still on the disk. From the build tree: the source's.
+std::string OwnGameData(const char* argv0) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        std::string a = argv0 ? argv0 : "";
+        if (a.find('/') == std::string::npos) return KESTRUN_SOURCE_DATA_DIR;
+        exe = fs::absolute(a, ec);
+    }
+    fs::path beside = (exe.parent_path() / ".." / "share" / "kestrun").lexically_normal();
+    if (fs::is_directory(beside / "scenes", ec)) return beside.string();
+    return KESTRUN_SOURCE_DATA_DIR;
+}
+
 int Fail(const std::string& message) {
     Log("kestrun: " + message);
     return 1;
@@ -87,7 +104,8 @@ int RunGame(const GameOptions& given, const char* argv0) {
         o.seconds.reset();
     }
     if (!o.record.empty() && !o.seed) o.seed = 1;
-    std::filesystem::path gameData = FindGameData(argv0 ? argv0 : "", KESTRUN_SOURCE_DATA_DIR, KESTRUN_INSTALL_DATA_DIR, &why);
+    std::filesystem::path gameData = FindGameData(argv0 ? argv0 : "", OwnGameData(argv0),
+                                                 KESTRUN_INSTALL_DATA_DIR, &why);
     if (gameData.empty()) return Fail("cannot find the game's data: " + why);
     std::filesystem::path saveDir = ResolveDataFolder(o.dataDir, &why);
     if (saveDir.empty()) return Fail("cannot use the data folder: " + why);
