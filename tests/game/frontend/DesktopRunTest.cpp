@@ -1,0 +1,81 @@
+// The desktop game as a player starts it: the real binary, its settings files.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProcessResult {
+    int code = -1;
+    std::string output; // stdout and stderr
+};
+
+ProcessResult RunGame(const std::string& env, const std::string& args) {
+    std::string cmd = env + " '" KESTRUN_BINARY "' " + args + " 2>&1";
+    ProcessResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), static_cast<int>(buf.size()), p)) r.output += buf.data();
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct DesktopRunTest : ::testing::Test {
+    fs::path root;
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("kestrun-run-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root / "save");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+TEST_F(DesktopRunTest, AMalformedSettingsFileIsNamedAndTheGameStartsWithTheDefaults) {
+    struct Case {
+        const char* what;
+        bool userFile; // else the game's own defaults file
+        const char* text;
+    };
+    const Case cases[] = {
+        {"user file, bad JSON", true, "{ \"storeLink\": "},
+        {"user file, not an object", true, "[1, 2]"},
+        {"defaults file, bad JSON", false, "{ nope"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string env;
+        fs::path broken;
+        if (c.userFile) {
+            broken = root / "save" / "settings.json";
+        } else {
+            // A copy of the game's data with only its settings broken.
+            fs::path data = root / "data";
+            fs::create_directories(data);
+            for (const char* d : {"scenes", "templates", "sprites", "clips"})
+                if (!fs::exists(data / d)) fs::create_directory_symlink(fs::path(KESTRUN_TEST_DATA_DIR) / d, data / d);
+            broken = data / "settings.json";
+            env = "KESTRUN_DATA='" + data.string() + "'";
+        }
+        { std::ofstream(broken) << c.text; }
+        fs::remove(root / "save" / "data.dat");
+        ProcessResult r = RunGame(env, "--headless --seconds 1 --data-dir '" + (root / "save").string() + "'");
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find("settings: " + broken.string()), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("using the defaults"), std::string::npos) << r.output;
+        EXPECT_TRUE(fs::exists(root / "save" / "data.dat")) << "the menu did not open";
+        fs::remove(broken);
+    }
+}
+
+} // namespace
