@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "engine/audio/AudioSource.h"
@@ -30,6 +31,34 @@ public:
 
 private:
     HttpClient& client_;
+};
+
+// Short notices over the game (the desktop's stand-in for system toasts),
+// timed in real time so they also fade while the game is paused.
+class NoticeLayer : public DrawLayer {
+public:
+    void show(const std::string& text, float seconds) {
+        text_ = text;
+        until_ = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<float>(seconds));
+    }
+    void drawLayer(World& w, Renderer& r) override {
+        if (text_.empty() || clock::now() > until_) return;
+        float sw = static_cast<float>(w.screen().width), sh = static_cast<float>(w.screen().height);
+        float h = sh * 0.06f;
+        Rect box{sw * 0.08f, sh * 0.12f, sw * 0.84f, h};
+        r.fillRect(box, {0.05f, 0.06f, 0.1f, 0.88f});
+        r.strokeRect(box, std::max(2.0f, sh * 0.002f), {1, 0.82f, 0.25f, 1});
+        TextStyle st;
+        st.pixelSize = h * 0.36f;
+        st.alignment = TextAnchor::MiddleCenter;
+        st.bold = true;
+        r.drawText(text_, box, st);
+    }
+
+private:
+    using clock = std::chrono::steady_clock;
+    std::string text_;
+    clock::time_point until_;
 };
 
 AudioDevice OpenSound(const EngineOptions& o) {
@@ -112,6 +141,13 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     if (renderer_) {
         world_.addModule(renderer_.get());
         renderer_->addLayer(ui_.get());
+        auto notices = std::make_shared<NoticeLayer>();
+        renderer_->addLayer(notices.get());
+        notices_ = notices;
+        Application::NoticeHandler() = [notices](const std::string& text, float seconds) {
+            Log(text);
+            notices->show(text, seconds);
+        };
     }
     world_.addModule(audio_.get());
 }
@@ -120,7 +156,9 @@ Engine::~Engine() {
     shutdown();
     world_.Clear();
     http_->shutdown();
+    Application::NoticeHandler() = nullptr;
     ui_.reset();
+    notices_.reset();
     renderer_.reset();
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     SDL_Quit();

@@ -78,6 +78,7 @@ private:
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<DesktopInput> desktop_;
     std::unique_ptr<Module> httpPump_;
+    std::shared_ptr<void> notices_;
     World world_;
     void* window_ = nullptr;
     bool paused_ = false;

@@ -392,7 +392,12 @@ void GUIManager::Rate() { Application::OpenURL(Constant::game); }
 
 void GUIManager::Share() { NativeShare::Share(); }
 
-void GUIManager::OnApplicationPause(bool) { SaveManager::SaveFileOrLog(); }
+void GUIManager::OnApplicationPause(bool paused) {
+    SaveManager::SaveFileOrLog();
+    // A desktop window that loses focus or is minimised stops the race
+    // rather than letting it run on unseen.
+    if (paused && !(pausePanel && pausePanel->activeSelf())) ShowPausePanel();
+}
 
 void GUIManager::OnApplicationQuit() { SaveManager::SaveFileOrLog(); }
 
