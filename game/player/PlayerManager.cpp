@@ -1,10 +1,21 @@
 #include "game/player/PlayerManager.h"
 
+#include <cmath>
+
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/Constant.h"
+#include "game/core/FunctionLibrary.h"
 #include "game/core/GameManager.h"
+#include "game/core/RunStats.h"
+#include "game/core/SaveManager.h"
 #include "game/frontend/AudioManager.h"
 #include "game/ui/GUIManager.h"
+#include "game/world/EnemyController.h"
 #include "game/world/EnemyManager.h"
 
 using namespace engine;
@@ -17,12 +28,328 @@ void PlayerManager::Describe(Fields<PlayerManager>& f) {
         "reSpawnPositionArray", &PlayerManager::reSpawnPositionArray);
 }
 
+namespace {
+// Moves along the object's own axes (only its z angle counts in 2D).
+void TranslateSelf(Transform& t, Vec3 d) {
+    float a = t.eulerAngles().z * kDegToRad;
+    float c = std::cos(a), s = std::sin(a);
+    t.translate({d.x * c - d.y * s, d.x * s + d.y * c, d.z});
+}
+
+EnemyController* EnemyOf(GameObject& o) {
+    for (Transform* t = &o.transform(); t; t = t->parent())
+        if (auto* e = t->gameObject().GetComponent<EnemyController>()) return e;
+    return nullptr;
+}
+
+// True while a timed step still has time to run. Elapsed time is summed frame
+// by frame in floats; the slack lets a whole number of frames end on its frame.
+bool Within(float elapsed, float duration) { return elapsed + 1e-5f < duration; }
+
+// Away from the other object; equal x counts as left.
+int PushDirection(const Transform& car, const Transform& other) {
+    return car.position().x > other.position().x ? 1 : -1;
+}
+} // namespace
+
 void PlayerManager::Awake() { Instance = HandleTo(this); }
-void PlayerManager::Start() {}
-void PlayerManager::Update() {}
-void PlayerManager::OnTriggerEnter2D(const Collision&) {}
-void PlayerManager::StartGame() {}
-void PlayerManager::SlowSpeed() {}
-void PlayerManager::UpdateEngineSound() {}
-void PlayerManager::GameWin() {}
-void PlayerManager::ReliveAfterGameOver() {}
+
+void PlayerManager::Start() {
+    if (!startPositionArray.empty())
+        transform().setPosition(startPositionArray.at(static_cast<size_t>(SaveManager::courseIndex)));
+}
+
+Vec3 PlayerManager::RespawnPosition() const {
+    if (reSpawnPositionArray.empty()) return transform().position();
+    return reSpawnPositionArray.at(static_cast<size_t>(SaveManager::courseIndex));
+}
+
+// ---------------------------------------------------------------- steering
+
+void PlayerManager::Update() {
+    if (!gameManager || !gameManager->GetGameState()) return;
+    if (SaveManager::controlType != ControlType::TOUCH) TiltSteer();
+    else TouchSteer();
+}
+
+void PlayerManager::TouchSteer() {
+    Input* input = world().module<Input>();
+    if (!input || input->touchCount() == 0 || isImpact) return;
+    float x = input->GetTouch(0).position.x;
+    float direction = x < static_cast<float>(screen().width) * 0.5f ? -1.0f : 1.0f;
+    horizontalVelocity = Vec3{1, 0, 0} * direction;
+    TranslateSelf(transform(), horizontalVelocity * (deltaTime() * Constant::CAR_MAX_LEFT_RIGHT_SPEED_TOUCH *
+                                                     (speed / Constant::CAR_MAX_SPEED)));
+}
+
+void PlayerManager::TiltSteer() {
+    Input* input = world().module<Input>();
+    if (!input || isImpact) return;
+    Vec3 tilt{input->acceleration().x, 0, 0};
+    // Only readings far beyond any real tilt are cut back; ordinary ones pass as they are.
+    if (tilt.sqrMagnitude() > 120) tilt = {tilt.x > 0 ? 1.0f : -1.0f, 0, 0};
+    TranslateSelf(transform(),
+                  tilt * (deltaTime() * Constant::CAR_MAX_LEFT_RIGHT_SPEED_TILT * (speed / Constant::CAR_MAX_SPEED)));
+}
+
+// ---------------------------------------------------------------- speed
+
+void PlayerManager::SetSpeed(float value, bool engineSound) {
+    speed = value;
+    if (guiManager) guiManager->UpdateSpeed(speed);
+    if (engineSound) UpdateEngineSound();
+}
+
+void PlayerManager::UpdateEngineSound() {
+    if (audioManager) audioManager->UpdateEngine(speed / Constant::CAR_MAX_SPEED * 0.4f + 0.8f);
+}
+
+void PlayerManager::ShowCar(bool shown) {
+    if (spriteRenderer) spriteRenderer->enabled = shown;
+}
+
+void PlayerManager::StartGame() { StartCoroutine(PrepareRunning()); }
+
+Routine PlayerManager::PrepareRunning() {
+    if (SaveManager::firstPlay) {
+        SaveManager::firstPlay = false;
+        co_await Seconds{0.5f};
+        if (audioManager) audioManager->PlayStartGame();
+        co_await Seconds{4};
+        // Three beeps, the car blinking between them, then the go signal.
+        for (int beep = 0; beep < 3; ++beep) {
+            if (beep > 0) ShowCar(true);
+            if (audioManager) audioManager->PlayCount1();
+            co_await Seconds{0.25f};
+            ShowCar(false);
+            co_await Seconds{0.25f};
+            ShowCar(true);
+            co_await Seconds{0.25f};
+            ShowCar(false);
+            co_await Seconds{0.25f};
+        }
+        ShowCar(true);
+        if (audioManager) audioManager->PlayCount2();
+        SaveManager::enemySpeed = Constant::ENEMY_MAX_SPEED;
+        co_await Seconds{1.2f};
+    } else {
+        SaveManager::enemySpeed = Constant::ENEMY_MAX_SPEED;
+        co_await Seconds{1.2f};
+    }
+    if (gameManager) gameManager->CountDown();
+    accelerationSpeedCourtine = StartCoroutine(AccelerationSpeed());
+}
+
+Routine PlayerManager::AccelerationSpeed() {
+    if (audioManager) audioManager->PlayEngine();
+    float elapsed = 0;
+    auto racing = [this] { return gameManager && gameManager->GetGameState(); };
+    // Always from a standstill, whatever the speed was.
+    while (Within(elapsed, Constant::ACCELERATION_TIME) && racing() && !isExplosion) {
+        elapsed += deltaTime();
+        SetSpeed(Lerp(0, Constant::CAR_MAX_SPEED, Clamp01(elapsed / Constant::ACCELERATION_TIME)));
+        co_await NextFrame{};
+    }
+    if (!racing() || isExplosion) {
+        SetSpeed(0, false);
+        if (audioManager) audioManager->StopEngine();
+    } else {
+        SetSpeed(Constant::CAR_MAX_SPEED);
+    }
+}
+
+void PlayerManager::SlowSpeed() { slowSpeedCourtine = StartCoroutine(SlowSpeedProcess()); }
+
+Routine PlayerManager::SlowSpeedProcess() {
+    if (accelerationSpeedCourtine) {
+        accelerationSpeedCourtine.Stop();
+        accelerationSpeedCourtine = {};
+    }
+    if (polygon2D) polygon2D->setTrigger(false);
+    const float from = speed;
+    float elapsed = 0;
+    while (Within(elapsed, Constant::PLAYER_SLOW_SPEED_TIME)) {
+        elapsed += deltaTime();
+        SetSpeed(Lerp(from, 0, Clamp01(elapsed / Constant::PLAYER_SLOW_SPEED_TIME)));
+        co_await NextFrame{};
+    }
+    GameOver();
+    if (gameManager) gameManager->GameOver();
+}
+
+void PlayerManager::GameOver() {
+    SetSpeed(0, false);
+    if (audioManager) audioManager->StopEngine();
+    transform().setEulerAngles({0, 0, 0});
+}
+
+// ---------------------------------------------------------------- contacts
+
+void PlayerManager::OnTriggerEnter2D(const Collision& c) {
+    if (!gameManager || !gameManager->GetGameState() || !c.gameObject) return;
+    GameObject& other = *c.gameObject;
+    const std::string& tag = c.tag();
+    if (tag == "wall" || tag == "truck" || tag == "hole") Crash(other);
+    else if (tag == "petrol") TakePetrol(other);
+    else if (tag == "enemy") HitEnemy(other);
+    else if (tag == "potholes") HitPothole(other);
+}
+
+void PlayerManager::Crash(GameObject& other) {
+    isImpact = true;
+    isExplosion = true;
+    SetSpeed(0, false);
+    if (audioManager) audioManager->StopEngine();
+    const Vec3 pos = transform().position();
+    ++RunStats::crashes;
+    Trace("crash", {{"tag", other.tag()}, {"x", pos.x}, {"y", pos.y}});
+    if (gameManager) gameManager->InstantiateExplosion(pos);
+    StartCoroutine(ShowDeadPlayer(pos));
+    if (audioManager) audioManager->PlayExplosion();
+    ShowCar(false);
+    if (polygon2D) polygon2D->enabled = false;
+    StartCoroutine(ReliveAfterCrash());
+    if (other.CompareTag("hole")) Destroy(other, 2);
+    if (enemyManager) enemyManager->DisablePotholesInScreen();
+}
+
+void PlayerManager::TakePetrol(GameObject& can) {
+    const Vec3 pos = can.transform().position();
+    ++RunStats::pickups;
+    Trace("pickup", {{"x", pos.x}, {"y", pos.y}});
+    if (gameManager) {
+        gameManager->UpdateFuelTime(Constant::BONUS_PETROL);
+        gameManager->UpdateScore(Constant::SCORE_PETROL);
+    }
+    if (audioManager) audioManager->PlayPetrol();
+    if (guiManager) guiManager->ShowPointsBonus(pos + Vec3{0, 1, 0});
+    Destroy(can);
+}
+
+void PlayerManager::HitEnemy(GameObject& enemy) {
+    // A car already sliding sideways blows up whatever else runs into it.
+    if (isImpact) {
+        if (gameManager) gameManager->InstantiateExplosion(enemy.transform().position());
+        Destroy(enemy);
+        return;
+    }
+    EnemyController* controller = EnemyOf(enemy);
+    if (controller && controller->IsImpact()) return;
+    if (controller) controller->SetIsImpact(true);
+    int direction = StartPush(enemy, "enemy");
+    if (audioManager) audioManager->PlayImpact();
+    StartCoroutine(ImpactEnemy(enemy.handle(), direction));
+    StartCoroutine(FunctionLibrary::CallWithDelay(
+        [am = audioManager] {
+            if (am) am->PlaySlowSpeed();
+        },
+        0.2f));
+}
+
+void PlayerManager::HitPothole(GameObject& pothole) {
+    if (isImpact) return;
+    StartPush(pothole, "potholes");
+    StartCoroutine(FunctionLibrary::CallWithDelay(
+        [am = audioManager] {
+            if (am) am->PlaySlowSpeed();
+        },
+        0.2f));
+}
+
+int PlayerManager::StartPush(GameObject& other, const char* what) {
+    isImpact = true;
+    int direction = PushDirection(transform(), other.transform());
+    ++RunStats::pushes;
+    Trace("push", {{"tag", what}, {"direction", direction}, {"x", transform().position().x}});
+    transform().setEulerAngles({0, 0, 30.0f * static_cast<float>(direction)});
+    StartCoroutine(ImpactPlayer(direction));
+    return direction;
+}
+
+Routine PlayerManager::ShowDeadPlayer(Vec3 pos) {
+    co_await Seconds{1.5f};
+    if (deadPlayerPrefab) Destroy(Instantiate(*deadPlayerPrefab, pos), 1);
+}
+
+Routine PlayerManager::ReliveAfterCrash() {
+    co_await Seconds{Constant::TIME_WAIT_RELIVE};
+    isImpact = false;
+    isExplosion = false;
+    ShowCar(true);
+    if (polygon2D) polygon2D->enabled = true;
+    transform().setPosition(RespawnPosition());
+    transform().setEulerAngles({0, 0, 0});
+    if (gameManager) gameManager->UpdateFuelTime(Constant::SUBTRACT_FUEL_TIME);
+    accelerationSpeedCourtine = StartCoroutine(AccelerationSpeed());
+}
+
+Routine PlayerManager::ImpactPlayer(int direction) {
+    if (accelerationSpeedAfterImpactCourtine) {
+        accelerationSpeedAfterImpactCourtine.Stop();
+        accelerationSpeedAfterImpactCourtine = {};
+    }
+    SetSpeed(Constant::CAR_MAX_SPEED * Constant::PLAYER_SLOW_SPEED_PERCENT);
+    const float duration = 0.5f;
+    const float distance = 0.65f * static_cast<float>(direction);
+    float elapsed = 0;
+    const Vec3 start = transform().position();
+    const float endX = start.x + distance;
+    while (Within(elapsed, duration) && !isExplosion) {
+        elapsed += deltaTime();
+        transform().setPosition({Lerp(start.x, endX, Clamp01(elapsed / duration)), start.y, start.z});
+        co_await NextFrame{};
+    }
+    if (!isExplosion) {
+        isImpact = false;
+        transform().setEulerAngles({0, 0, 0});
+        Vec3 p = transform().position();
+        transform().setPosition({p.x, RespawnPosition().y, p.z});
+    }
+    accelerationSpeedAfterImpactCourtine = StartCoroutine(AccelerationSpeedAfterImpact());
+}
+
+Routine PlayerManager::AccelerationSpeedAfterImpact() {
+    const float duration = Constant::PLAYER_ACCELERATION_SPEED_AFTER_IMPACT_TIMER;
+    const float from = Constant::CAR_MAX_SPEED * Constant::PLAYER_SLOW_SPEED_PERCENT;
+    auto going = [this] { return !isExplosion && gameManager && gameManager->GetGameState(); };
+    float elapsed = 0;
+    while (Within(elapsed, duration) && going()) {
+        elapsed += deltaTime();
+        SetSpeed(Lerp(from, Constant::CAR_MAX_SPEED, Clamp01(elapsed / duration)));
+        co_await NextFrame{};
+    }
+    if (going()) SetSpeed(Constant::CAR_MAX_SPEED);
+}
+
+Routine PlayerManager::ImpactEnemy(Handle<GameObject> enemy, int direction) {
+    const float duration = 0.5f;
+    const Vec3 offset{-0.7f * static_cast<float>(direction), 0.7f, 0};
+    float elapsed = 0;
+    while (enemy && Within(elapsed, duration)) {
+        elapsed += deltaTime();
+        TranslateSelf(enemy->transform(), offset * (deltaTime() / duration));
+        co_await NextFrame{};
+    }
+    if (enemy)
+        if (EnemyController* c = EnemyOf(*enemy)) c->SetIsImpact(false);
+}
+
+// ---------------------------------------------------------------- end of a race
+
+void PlayerManager::GameWin() {
+    if (slowSpeedCourtine) {
+        slowSpeedCourtine.Stop();
+        slowSpeedCourtine = {};
+    }
+    SetSpeed(0, false);
+    if (audioManager) audioManager->StopEngine();
+    // Solid from here on: the car pushes through the traffic as it drives out of view.
+    if (polygon2D) polygon2D->setTrigger(false);
+}
+
+void PlayerManager::ReliveAfterGameOver() {
+    if (polygon2D) polygon2D->setTrigger(true);
+    transform().setPosition(RespawnPosition());
+    transform().setEulerAngles({0, 0, 0});
+    accelerationSpeedCourtine = StartCoroutine(AccelerationSpeed());
+}

@@ -46,6 +46,29 @@ public:
     void ReliveAfterGameOver();
 
 private:
+    engine::Routine PrepareRunning();
+    engine::Routine AccelerationSpeed();
+    engine::Routine SlowSpeedProcess();
+    void GameOver();
+    void TouchSteer();
+    void TiltSteer();
+    // Speed changes always go to the display, and to the engine unless it is being stopped.
+    void SetSpeed(float value, bool engineSound = true);
+    void ShowCar(bool shown);
+
+    void Crash(engine::GameObject& other);
+    void TakePetrol(engine::GameObject& can);
+    void HitEnemy(engine::GameObject& enemy);
+    void HitPothole(engine::GameObject& pothole);
+    // Tilts the car away from `other` and starts the slide; returns the direction.
+    int StartPush(engine::GameObject& other, const char* what);
+    engine::Routine ShowDeadPlayer(engine::Vec3 pos);
+    engine::Routine ReliveAfterCrash();
+    engine::Routine ImpactPlayer(int direction);
+    engine::Routine AccelerationSpeedAfterImpact();
+    engine::Routine ImpactEnemy(engine::Handle<engine::GameObject> enemy, int direction);
+    engine::Vec3 RespawnPosition() const;
+
     engine::Vec3 horizontalVelocity{};
     engine::RoutineHandle accelerationSpeedCourtine;
     engine::RoutineHandle accelerationSpeedAfterImpactCourtine;

@@ -1,0 +1,89 @@
+#include <functional>
+
+#include "RaceFixture.h"
+
+namespace {
+constexpr float kFrame = 1.0f / 60;
+
+// How far the car moves sideways over `frames` frames of the given input.
+float Drift(TestRace& g, const std::function<void()>& input, int frames) {
+    float x0 = g.carPos().x;
+    input();
+    g.frames(frames);
+    g.release();
+    g.tilt(0);
+    return g.carPos().x - x0;
+}
+} // namespace
+
+TEST(PlayerSteering, TouchMovesTheCarTowardsTheTouchedHalfAtASpeedThatFollowsTheCars) {
+    TestRace g;
+    g.toFullSpeed();
+    struct Case {
+        const char* what;
+        std::vector<float> xs;
+        float expected; // in one second at full speed
+    } cases[] = {
+        {"right half", {900}, 2.8f},
+        {"left half", {100}, -2.8f},
+        {"exactly the middle steers right", {540}, 2.8f},
+        {"just left of the middle", {539.5f}, -2.8f},
+        {"only the first finger counts", {100, 900}, -2.8f},
+        {"only the first finger counts, the other way", {900, 100}, 2.8f},
+    };
+    for (auto& c : cases) EXPECT_NEAR(Drift(g, [&] { g.touch(c.xs); }, 60), c.expected, 1e-3) << c.what;
+    EXPECT_EQ(Drift(g, [] {}, 30), 0) << "no finger, no steering";
+}
+
+TEST(PlayerSteering, EachFramesSteeringFollowsTheSpeedSoHalfSpeedHalvesItAndAStandingCarDoesNotSteer) {
+    struct Case {
+        ControlType control;
+        float fullRate; // units per second at full speed
+    } cases[] = {{ControlType::TOUCH, 2.8f}, {ControlType::TILT, 7.5f}};
+    for (auto c : cases) {
+        TestRace g({.control = c.control});
+        auto steer = [&] {
+            if (c.control == ControlType::TOUCH) g.touchSide(+1);
+            else g.tilt(0.5f);
+        };
+        // Racing but still standing, before the ramp.
+        g.frames(kRaceStartFrame + 10 - g.frame());
+        ASSERT_TRUE(g.race().GetGameState());
+        EXPECT_EQ(Drift(g, steer, 30), 0) << "standing";
+
+        // Along the start ramp each frame steers with the speed the previous frame left.
+        g.frames(kShortRampFrame - g.frame());
+        steer();
+        bool sawHalf = false;
+        for (int i = 0; i < 150; ++i) {
+            float speed = g.car().GetSpeed();
+            float x0 = g.carPos().x;
+            g.frames(1);
+            ASSERT_NEAR(g.carPos().x - x0, kFrame * c.fullRate * speed / 16.5f, 1e-5) << "at speed " << speed;
+            if (std::abs(speed - 8.25f) < 0.06f) {
+                sawHalf = true;
+                EXPECT_NEAR((g.carPos().x - x0) / kFrame, c.fullRate / 2, 0.02f) << "half speed, per second";
+            }
+        }
+        EXPECT_TRUE(sawHalf);
+    }
+}
+
+TEST(PlayerSteering, TiltMovesFifteenUnitsPerGAndSecondAndCutsOnlyReadingsBeyondASquaredLengthOf120) {
+    TestRace g({.control = ControlType::TILT});
+    g.toFullSpeed();
+    struct Case {
+        float gx;
+        float perSecond;
+    } cases[] = {
+        {0.5f, 7.5f}, {-0.5f, -7.5f}, {1, 15}, {10, 150}, {-10, -150}, {11, 15}, {-11, -15}, {0, 0},
+    };
+    for (auto c : cases) EXPECT_NEAR(Drift(g, [&] { g.tilt(c.gx); }, 6), c.perSecond * 0.1f, 1e-3) << c.gx << " g";
+    // Touches mean nothing under tilt control.
+    EXPECT_EQ(Drift(g, [&] { g.touchSide(+1); }, 10), 0);
+}
+
+TEST(PlayerSteering, NothingSteersBeforeTheRaceRuns) {
+    TestRace g;
+    EXPECT_EQ(Drift(g, [&] { g.touchSide(-1); }, 100), 0);
+}
