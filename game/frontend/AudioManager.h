@@ -47,5 +47,7 @@ public:
     bool AudioEnabled() const { return audioEnabled; }
 
 private:
+    // The effects player's one-shot of `clip`, under the common guard.
+    bool OneShot(const char* op, const engine::AudioClipRef& clip, float volumeScale = 1);
     bool audioEnabled = false;
 };
