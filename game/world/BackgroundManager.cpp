@@ -1,11 +1,29 @@
 #include "game/world/BackgroundManager.h"
 
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/GameManager.h"
+#include "game/core/SaveManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/world/EnemyManager.h"
+#include "game/world/FinishBox.h"
+#include "game/world/MapElement.h"
+#include "game/world/TemplateData.h"
 
 using namespace engine;
+
+namespace {
+
+float HeightOf(const GameObject& map) {
+    const MapElement* m = map.GetComponent<MapElement>();
+    return m ? m->height : 0;
+}
+
+float TopOf(const GameObject& map) { return map.transform().position().y + HeightOf(map); }
+
+} // namespace
 
 void BackgroundManager::Describe(Fields<BackgroundManager>& f) {
     f("gameManager", &BackgroundManager::gameManager)("playerManager", &BackgroundManager::playerManager)(
@@ -15,6 +33,118 @@ void BackgroundManager::Describe(Fields<BackgroundManager>& f) {
         "superManPrefab", &BackgroundManager::superManPrefab)("courses", &BackgroundManager::courses);
 }
 
-void BackgroundManager::Start() {}
-void BackgroundManager::UpdateMiniMap() {}
-void BackgroundManager::StartGame() {}
+void BackgroundManager::Start() {
+    InitListMapsPrefab();
+    SpawnFirstMaps();
+}
+
+void BackgroundManager::InitListMapsPrefab() {
+    int index = SaveManager::courseIndex;
+    if (index < 0 || index >= static_cast<int>(courses.size())) return;
+    const std::vector<PartOfBackground>& parts = courses[static_cast<size_t>(index)].courseData;
+    for (size_t e = 0; e < parts.size(); ++e) {
+        const PartOfBackground& part = parts[e];
+        if (!part.map) continue;
+        float h = templatedata::Number(*part.map, "MapElement", "height", 0);
+        for (int k = 0; k < part.count; ++k) {
+            listMapsPrefab.push_back(part.map.ptr);
+            courseDistance += h;
+            // The last map is the run-out beyond the finish line, which
+            // stands 10 % up the map before it.
+            if (e + 1 == parts.size() && k + 1 == part.count) courseDistance -= h + 0.9f * h;
+        }
+    }
+}
+
+void BackgroundManager::SpawnFirstMaps() {
+    float y = 0;
+    for (int i = 0; i < 2 && listMapsPrefabIndex < CourseLength(); ++i) {
+        const Template& t = *listMapsPrefab[static_cast<size_t>(listMapsPrefabIndex++)];
+        GameObject& map = Instantiate(t, {templatedata::Position(t).x, y, 0}, {}, &transform());
+        listMaps.push_back(map.handle());
+        y += HeightOf(map);
+    }
+}
+
+void BackgroundManager::UpdateMiniMap() {
+    Camera* cam = Camera::main();
+    if (!cam) return;
+    float h = 2 * cam->orthographicSize;
+    if (miniMap) miniMap->size = {miniMap->size.x, h};
+    if (startFlag) {
+        Vec3 p = startFlag->transform().position();
+        startFlag->transform().setPosition({p.x, 0.2f * h, 0});
+        if (miniCar) miniCar->transform().setPosition(startFlag->transform().position());
+    }
+    if (finishFlag) {
+        Vec3 p = finishFlag->transform().position();
+        finishFlag->transform().setPosition({p.x, 0.9f * h, 0});
+    }
+}
+
+void BackgroundManager::StartGame() {
+    if (Camera* cam = Camera::main()) {
+        float camY = cam->transform().position().y;
+        maxHeightCamera = camY + cam->orthographicSize;
+        minHeightCamera = camY - cam->orthographicSize;
+    }
+    if (startFlag && finishFlag)
+        miniDistance = finishFlag->transform().position().y - startFlag->transform().position().y;
+    scaleFactor = courseDistance != 0 ? miniDistance / courseDistance : 0;
+    if (miniCar) miniCarPos = miniCar->transform().position();
+    moveMapCourtine = StartCoroutine(MoveMaps());
+}
+
+Routine BackgroundManager::MoveMaps() {
+    co_await NextFrame{};
+    float speed = playerManager ? playerManager->GetSpeed() : 0;
+    ScrollStep(speed * deltaTime());
+    moveMapCourtine = StartCoroutine(MoveMaps());
+}
+
+void BackgroundManager::ScrollStep(float d) {
+    std::erase_if(listMaps, [](const Handle<GameObject>& m) { return !m || m->destroying(); });
+    for (auto& m : listMaps) m->transform().translate({0, -d, 0});
+    UpdateMiniMap(d);
+    CheckSuperManFlying();
+    if (!listMaps.empty() && TopOf(*listMaps.front()) <= minHeightCamera) {
+        Destroy(listMaps.front().get());
+        listMaps.erase(listMaps.begin());
+    }
+    if (!listMaps.empty() && TopOf(*listMaps.back()) <= maxHeightCamera) SpawnNextMap();
+}
+
+void BackgroundManager::SpawnNextMap() {
+    // A course that runs out of segments before the win just ends its road.
+    if (listMapsPrefabIndex >= CourseLength() || listMaps.empty()) return;
+    const GameObject& last = *listMaps.back();
+    Vec3 lp = last.transform().position();
+    float y = lp.y + HeightOf(last);
+    const Template& t = *listMapsPrefab[static_cast<size_t>(listMapsPrefabIndex++)];
+    GameObject& map = Instantiate(t, {templatedata::Position(t).x, y, lp.z}, {}, &transform());
+    listMaps.push_back(map.handle());
+    Vec3 mp = map.transform().position();
+
+    if (listMapsPrefabIndex == CourseLength() - 1 && finishBoxPrefab) {
+        const Template& ft = *finishBoxPrefab;
+        Vec3 at{templatedata::Position(ft).x, mp.y + 0.1f * HeightOf(map), mp.z};
+        GameObject& line = Instantiate(ft, at, templatedata::Rotation(ft), &map.transform());
+        if (FinishBox* fb = line.GetComponent<FinishBox>()) fb->Reference(gameManager, playerManager);
+    }
+    if (enemyManager) enemyManager->SpawnEnemy(mp);
+}
+
+void BackgroundManager::UpdateMiniMap(float d) {
+    miniCarPos.y += scaleFactor * d;
+    if (miniCar) miniCar->transform().setPosition(miniCarPos);
+}
+
+void BackgroundManager::CheckSuperManFlying() {
+    if (!startFlag || miniDistance == 0) return;
+    float progress = (miniCarPos.y - startFlag->transform().position().y) / miniDistance;
+    if (progress > 0.65f && !superManFlying) {
+        superManFlying = true;
+        Trace("flyover", {{"progress", progress}});
+        if (superManPrefab) Instantiate(*superManPrefab, templatedata::Position(*superManPrefab), {}, nullptr);
+    }
+}

@@ -32,12 +32,25 @@ public:
 
     void UpdateMiniMap();
     void StartGame();
+    // One step of the scroll: the road moves down by d. The scroll routine
+    // calls it every frame with the car's speed times the frame time.
+    void ScrollStep(float d);
 
     // Read by tests and the autopilot.
     const std::vector<engine::Handle<engine::GameObject>>& maps() const { return listMaps; }
     float CourseDistance() const { return courseDistance; }
+    int CourseLength() const { return static_cast<int>(listMapsPrefab.size()); }
+    int NextMapIndex() const { return listMapsPrefabIndex; }
+    bool SuperManFlying() const { return superManFlying; }
 
 private:
+    void InitListMapsPrefab();
+    void SpawnFirstMaps();
+    void SpawnNextMap();
+    engine::Routine MoveMaps();
+    void UpdateMiniMap(float d);
+    void CheckSuperManFlying();
+
     std::vector<const engine::Template*> listMapsPrefab;
     std::vector<engine::Handle<engine::GameObject>> listMaps;
     engine::RoutineHandle moveMapCourtine;

@@ -29,7 +29,20 @@ public:
     bool IsImpact() const { return _isImpact; }
     void SetIsImpact(bool v) { _isImpact = v; }
 
+    // Read by tests and the autopilot.
+    bool IsMoving() const { return isMoving; }
+    bool PauseMove() const { return pauseMove; }
+    bool Scored() const { return addScore; }
+
+    engine::Routine MoveOneSide(float moveOffset);
+    engine::Routine MoveTwoSide(float moveOffset);
+    engine::Routine MoveLoop(float moveOffset);
+
 private:
+    engine::Routine Push(float offset);
+    void AddScore();
+    void Wreck(const char* cause);
+
     engine::Handle<GameManager> gameManager;
     engine::Handle<PlayerManager> playerManager;
     bool addScore = false;
@@ -39,3 +52,9 @@ private:
     float moveDistance = 1;
     bool _isImpact = false;
 };
+
+// Moves an object along its own axes (a car turned by a knock drives along
+// its turned axes until it is upright again).
+void MoveAlongOwnAxes(engine::Transform& t, engine::Vec2 d);
+// Turns an object towards upright by the share f (0 .. 1).
+void StraightenTowardsUpright(engine::Transform& t, float f);

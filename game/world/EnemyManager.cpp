@@ -1,7 +1,15 @@
 #include "game/world/EnemyManager.h"
 
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/render/Camera.h"
 #include "game/core/GameManager.h"
+#include "game/core/SaveManager.h"
 #include "game/player/PlayerManager.h"
+#include "game/world/EnemyController.h"
+#include "game/world/Movement.h"
+#include "game/world/PetrolController.h"
 
 using namespace engine;
 
@@ -12,6 +20,89 @@ void EnemyManager::Describe(Fields<EnemyManager>& f) {
         "rangeSpawnPositionArray", &EnemyManager::rangeSpawnPositionArray);
 }
 
-void EnemyManager::Start() {}
-void EnemyManager::SpawnEnemy(Vec3) {}
-void EnemyManager::DisablePotholesInScreen() {}
+void EnemyManager::Start() {
+    if (SaveManager::firstPlay) CreateEnemyDemo();
+    int index = SaveManager::courseIndex;
+    if (index >= 0 && index < static_cast<int>(rangeSpawnPositionArray.size()))
+        rangeSpawnPosition = rangeSpawnPositionArray[static_cast<size_t>(index)];
+    InitListEnemiesPrefab();
+}
+
+void EnemyManager::CreateEnemyDemo() {
+    if (!enemyDemoPrefab || !playerManager) return;
+    Vec3 p = playerManager->transform().position();
+    for (int i = 0; i < 7; ++i) {
+        Vec3 at{i % 2 == 0 ? p.x + 0.85f : p.x, p.y + 0.7f * static_cast<float>(i + 1), p.z};
+        GameObject& car = Instantiate(*enemyDemoPrefab, at, {}, &transform());
+        if (EnemyController* e = car.GetComponent<EnemyController>()) e->Reference(gameManager, playerManager);
+    }
+}
+
+void EnemyManager::InitListEnemiesPrefab() {
+    const std::vector<CourseEnemy>& lists = SaveManager::level != 0 ? coursesEnemyLevel2 : coursesEnemy;
+    int index = SaveManager::courseIndex;
+    if (index < 0 || index >= static_cast<int>(lists.size())) return;
+    for (const PartOfEnemy& part : lists[static_cast<size_t>(index)].courseData)
+        for (int k = 0; k < part.count; ++k)
+            if (part.enemy) listEnemiesPrefab.push_back(part.enemy.ptr);
+}
+
+float EnemyManager::GetLastEnemyPosY() {
+    lastEnemy = nullptr;
+    float best = -100;
+    for (Transform* child : transform().children()) {
+        float y = child->position().y;
+        if (y > best) {
+            best = y;
+            lastEnemy = child->gameObject().handle();
+        }
+    }
+    return best;
+}
+
+float EnemyManager::RandomOffsetY() {
+    float m = 1;
+    if (lastEnemy)
+        if (const EnemyController* e = lastEnemy->GetComponent<EnemyController>(); e && e->isTruck) m = 2;
+    float base = SaveManager::courseIndex == 2 || SaveManager::courseIndex == 3 ? 2.25f : 1.25f;
+    return Random::Range(m * base, 4.0f);
+}
+
+void EnemyManager::SpawnEnemy(Vec3 mapPos) {
+    if (listEnemiesPrefab.empty()) return;
+    if (listEnemiesPrefabIndex >= ListLength()) listEnemiesPrefabIndex = 0;
+    float lastY = GetLastEnemyPosY();
+    float gap = RandomOffsetY();
+    const float a = rangeSpawnPosition.x, b = rangeSpawnPosition.y;
+    const bool twoLanes = SaveManager::courseIndex == 2;
+    float r;
+    if (twoLanes) r = Random::Range(0, 2) == 0 ? a : b;
+    else r = Random::Range(a, b);
+    float y = lastEnemy && lastY + gap >= mapPos.y ? lastY + gap : mapPos.y;
+
+    const Template& t = *listEnemiesPrefab[static_cast<size_t>(listEnemiesPrefabIndex++)];
+    GameObject& obj = Instantiate(t, {mapPos.x + r, y, 0}, {}, &transform());
+    if (obj.CompareTag("potholes") || obj.CompareTag("hole"))
+        obj.transform().setPosition({obj.transform().position().x, lastY + 10, 0});
+
+    if (EnemyController* e = obj.GetComponent<EnemyController>()) {
+        float offset;
+        if (twoLanes) offset = r < 0 ? b - a : a - b;
+        else offset = r < 0 ? b + (-r) / 3.5f : a - r / 3.5f;
+        e->SetMoveDistance(offset);
+        e->Reference(gameManager, playerManager);
+    }
+    if (PetrolController* p = obj.GetComponent<PetrolController>()) p->Reference(playerManager);
+    if (Movement* m = obj.GetComponent<Movement>()) m->Reference(playerManager);
+}
+
+void EnemyManager::DisablePotholesInScreen() {
+    Camera* cam = Camera::main();
+    if (!cam) return;
+    float top = cam->transform().position().y + cam->orthographicSize;
+    for (Transform* child : transform().children()) {
+        GameObject& o = child->gameObject();
+        if (!o.CompareTag("potholes") || child->position().y >= top) continue;
+        if (CircleCollider2D* c = o.GetComponent<CircleCollider2D>()) c->enabled = false;
+    }
+}

@@ -25,7 +25,17 @@ public:
     void SpawnEnemy(engine::Vec3 mapPos);
     void DisablePotholesInScreen();
 
+    // Read by tests and the autopilot.
+    engine::Vec2 RangeSpawnPosition() const { return rangeSpawnPosition; }
+    int ListLength() const { return static_cast<int>(listEnemiesPrefab.size()); }
+    int NextIndex() const { return listEnemiesPrefabIndex; }
+
 private:
+    void CreateEnemyDemo();
+    void InitListEnemiesPrefab();
+    float RandomOffsetY();
+    float GetLastEnemyPosY();
+
     engine::Vec2 rangeSpawnPosition{};
     std::vector<const engine::Template*> listEnemiesPrefab;
     int listEnemiesPrefabIndex = 0;

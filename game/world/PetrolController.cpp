@@ -1,9 +1,34 @@
 #include "game/world/PetrolController.h"
 
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/physics/Collision.h"
+#include "game/core/Constant.h"
+#include "game/core/SaveManager.h"
 #include "game/player/PlayerManager.h"
+#include "game/world/EnemyController.h"
 
 using namespace engine;
 
-void PetrolController::Update() {}
-void PetrolController::OnCollisionEnter2D(const Collision&) {}
-void PetrolController::OnTriggerEnter2D(const Collision&) {}
+void PetrolController::Update() {
+    Transform& t = transform();
+    StraightenTowardsUpright(t, std::min(0.1f * static_cast<float>(time().time), 1.0f));
+    float playerSpeed = playerManager ? playerManager->GetSpeed() : 0;
+    MoveAlongOwnAxes(t, {0, -(playerSpeed - SaveManager::enemySpeed) * deltaTime()});
+    float y = t.position().y;
+    if (y < Constant::ENEMY_MIN_Y_TO_REMOVE || y > Constant::ENEMY_MAX_Y_TO_REMOVE) Destroy(gameObject());
+}
+
+namespace {
+// The car collects a can itself; walls and potholes leave it be.
+bool Spares(const std::string& tag) { return tag == "Player" || tag == "wall" || tag == "potholes"; }
+} // namespace
+
+void PetrolController::OnCollisionEnter2D(const Collision& c) {
+    if (!Spares(c.tag())) Destroy(gameObject());
+}
+
+void PetrolController::OnTriggerEnter2D(const Collision& c) {
+    if (!Spares(c.tag())) Destroy(gameObject());
+}

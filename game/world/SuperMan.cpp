@@ -1,6 +1,54 @@
 #include "game/world/SuperMan.h"
 
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "game/core/Constant.h"
+#include "game/core/GameManager.h"
+#include "game/frontend/AudioManager.h"
+#include "game/ui/GUIManager.h"
+
 using namespace engine;
 
-void SuperMan::Start() {}
-Routine SuperMan::Move() { co_return; }
+namespace {
+// Half the figure's drawn height: it starts and ends just off screen.
+constexpr float kHalfFigure = 0.64f;
+
+struct View {
+    float y = 8, half = 8;
+};
+View CameraView() {
+    View v;
+    if (Camera* cam = Camera::main()) {
+        v.y = cam->transform().position().y;
+        v.half = cam->orthographicSize;
+    }
+    return v;
+}
+} // namespace
+
+void SuperMan::Start() {
+    View v = CameraView();
+    Vec3 p = transform().position();
+    transform().setPosition({p.x, v.y - v.half - kHalfFigure, 0});
+    if (AudioManager::Instance) AudioManager::Instance->PlaySuperMan();
+    StartCoroutine(Move());
+}
+
+Routine SuperMan::Move() {
+    View v = CameraView();
+    float t = 0;
+    Vec3 start = transform().position();
+    float finishY = v.y + v.half + kHalfFigure;
+    // The slack keeps float sums of frame times from adding a frame to the flight.
+    while (t + 1e-5f < timeMove) {
+        t += deltaTime();
+        float k = std::min(t / timeMove, 1.0f);
+        transform().setPosition({start.x, Lerp(start.y, finishY, k), start.z});
+        co_await NextFrame{};
+    }
+    if (GameManager::Instance) GameManager::Instance->UpdateScore(Constant::SCORE_SUPERMAN);
+    if (GUIManager::Instance) GUIManager::Instance->ShowPointsBonus({start.x, 0.925f * 2 * v.half, 0});
+    Destroy(gameObject());
+}

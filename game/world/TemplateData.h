@@ -1,0 +1,17 @@
+#pragma once
+#include <string_view>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Math.h"
+
+// What a template says about its root object before any copy exists: its own
+// placement and the values of one of its components.
+namespace templatedata {
+
+engine::Vec3 Position(const engine::Template& t);
+engine::Vec3 Rotation(const engine::Template& t);
+// The root's component of this type as written in data, or null.
+const engine::Json* Component(const engine::Template& t, std::string_view type);
+float Number(const engine::Template& t, std::string_view type, std::string_view field, float fallback);
+
+} // namespace templatedata
