@@ -308,6 +308,8 @@ Routine PlayerManager::ImpactPlayer(int direction) {
     accelerationSpeedAfterImpactCourtine = StartCoroutine(AccelerationSpeedAfterImpact());
 }
 
+// Routines step in the order they were started, so when a push lands during
+// the start ramp this later one sets the speed last in each frame it runs.
 Routine PlayerManager::AccelerationSpeedAfterImpact() {
     const float duration = Constant::PLAYER_ACCELERATION_SPEED_AFTER_IMPACT_TIMER;
     const float from = Constant::CAR_MAX_SPEED * Constant::PLAYER_SLOW_SPEED_PERCENT;
