@@ -1,0 +1,406 @@
+#include "game/services/HouseAdsSdk.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+
+namespace ads {
+
+namespace {
+class HouseBanner;
+class HouseInterstitial;
+class HouseVideo;
+
+constexpr float kBannerShareOfScreen = 0.08f;
+const char* const kFailText = "no fill (house ads set to fail)";
+
+engine::Rect CloseRect(float w, float h) { return HouseAdsSdk::CloseButtonRect(w, h); }
+engine::Rect SkipRect(float w, float h) { return HouseAdsSdk::SkipButtonRect(w, h); }
+bool ReleasedIn(const engine::Input* in, engine::Rect r) {
+    return in && in->pointerReleased() && r.contains(in->pointerPosition());
+}
+} // namespace
+
+struct HouseAdsSdk::Core {
+    explicit Core(Options o) : opt(o), rng(o.seed) {}
+
+    Options opt;
+
+    // The network's thread: every event is raised from it.
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+    std::thread worker;
+    std::thread::id workerId;
+
+    // Guarded by m.
+    struct PendingLoad {
+        float remaining;
+        std::function<void(bool ok)> finish;
+    };
+    std::vector<PendingLoad> loads;
+    std::mt19937 rng;
+    std::vector<std::weak_ptr<HouseBanner>> banners;
+
+    // Main thread only.
+    Showing showing = Showing::Nothing;
+    float shownFor = 0;
+    std::shared_ptr<HouseInterstitial> shownInterstitial;
+    std::unique_ptr<HouseVideo> video;
+    // An invisible interface layer over every other while an ad fills the
+    // screen, so the game's buttons underneath take no presses.
+    engine::Handle<engine::GameObject> blocker;
+    void block(bool on) {
+        if (engine::GameObject* b = blocker.get()) b->SetActive(on);
+    }
+
+    void start() {
+        worker = std::thread([this] { run(); });
+        workerId = worker.get_id();
+    }
+    void run() {
+        std::unique_lock lock(m);
+        for (;;) {
+            cv.wait(lock, [this] { return stopping || !jobs.empty(); });
+            if (jobs.empty()) return; // stopping, and everything handed over ran
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+    void stop() {
+        {
+            std::lock_guard lock(m);
+            stopping = true;
+        }
+        cv.notify_one();
+        if (worker.joinable()) worker.join();
+    }
+    // Runs the job on the network's thread and waits for it, so events land
+    // in the frame that caused them and headless runs stay repeatable.
+    void deliver(const std::function<void()>& job) {
+        if (std::this_thread::get_id() == workerId) {
+            job();
+            return;
+        }
+        std::promise<void> done;
+        {
+            std::lock_guard lock(m);
+            if (stopping) return;
+            jobs.push_back([&] {
+                job();
+                done.set_value();
+            });
+        }
+        cv.notify_one();
+        done.get_future().wait();
+    }
+    void queueLoad(std::function<void(bool)> finish) {
+        std::lock_guard lock(m);
+        std::uniform_real_distribution<float> d(opt.loadMinSeconds, opt.loadMaxSeconds);
+        loads.push_back({d(rng), std::move(finish)});
+    }
+
+    void advance(float dt, const engine::Input* in, float w, float h);
+    void present(Showing what, std::shared_ptr<HouseInterstitial> i);
+    void draw(engine::Renderer& r);
+};
+
+namespace {
+
+class HouseBanner : public BannerView, public std::enable_shared_from_this<HouseBanner> {
+public:
+    HouseBanner(std::weak_ptr<HouseAdsSdk::Core> core, float height) : core_(std::move(core)), height_(height) {}
+    void LoadAd(const AdRequest&) override {
+        auto c = core_.lock();
+        if (!c || destroyed_) return;
+        c->queueLoad([w = weak_from_this()](bool ok) {
+            auto self = w.lock();
+            if (!self || self->destroyed_) return;
+            self->loaded_ = ok;
+            if (ok) self->OnAdLoaded.Raise();
+            else self->OnAdFailedToLoad.Raise(AdError{kFailText});
+        });
+    }
+    void Hide() override { visible_ = false; }
+    void Show() override { visible_ = true; }
+    void Destroy() override { destroyed_ = true; }
+    float GetHeightInPixels() const override { return height_; }
+    bool drawn() const { return loaded_ && visible_ && !destroyed_; }
+
+private:
+    std::weak_ptr<HouseAdsSdk::Core> core_;
+    float height_;
+    std::atomic<bool> loaded_{false}, visible_{true}, destroyed_{false};
+};
+
+class HouseInterstitial : public InterstitialAd, public std::enable_shared_from_this<HouseInterstitial> {
+public:
+    explicit HouseInterstitial(std::weak_ptr<HouseAdsSdk::Core> core) : core_(std::move(core)) {}
+    void LoadAd(const AdRequest&) override {
+        auto c = core_.lock();
+        if (!c || destroyed_) return;
+        c->queueLoad([w = weak_from_this()](bool ok) {
+            auto self = w.lock();
+            if (!self || self->destroyed_) return;
+            self->loaded_ = ok;
+            if (ok) self->OnAdLoaded.Raise();
+            else self->OnAdFailedToLoad.Raise(AdError{kFailText});
+        });
+    }
+    bool IsLoaded() const override { return loaded_ && !destroyed_; }
+    // On the main thread.
+    void Show() override {
+        auto c = core_.lock();
+        if (!c || !IsLoaded() || c->showing != HouseAdsSdk::Showing::Nothing) return;
+        loaded_ = false; // one showing per load
+        c->present(HouseAdsSdk::Showing::Interstitial, shared_from_this());
+    }
+    void Destroy() override {
+        destroyed_ = true;
+        loaded_ = false;
+    }
+
+private:
+    std::weak_ptr<HouseAdsSdk::Core> core_;
+    std::atomic<bool> loaded_{false}, destroyed_{false};
+};
+
+class HouseVideo : public RewardBasedVideoAd {
+public:
+    explicit HouseVideo(HouseAdsSdk::Core& core) : core_(core) {}
+    void LoadAd(const AdRequest&, const std::string&) override {
+        core_.queueLoad([this](bool ok) {
+            loaded_ = ok;
+            if (ok) OnAdLoaded.Raise();
+            else OnAdFailedToLoad.Raise(AdError{kFailText});
+        });
+    }
+    bool IsLoaded() const override { return loaded_; }
+    void Show() override {
+        if (!loaded_ || core_.showing != HouseAdsSdk::Showing::Nothing) return;
+        loaded_ = false;
+        core_.present(HouseAdsSdk::Showing::Video, nullptr);
+    }
+
+private:
+    HouseAdsSdk::Core& core_;
+    std::atomic<bool> loaded_{false};
+};
+
+// The ad network's screen in the world: its clock, its buttons, its drawing
+// over everything else.
+class HouseAdsScreen : public engine::Component, public engine::DrawLayer {
+public:
+    explicit HouseAdsScreen(std::weak_ptr<HouseAdsSdk::Core> core) : core_(std::move(core)) {}
+    void Update() override {
+        engine::World& w = gameObject().world();
+        if (!renderer())
+            if (auto* r = w.module<engine::Renderer>()) r->addLayer(this);
+        if (auto c = core_.lock())
+            c->advance(w.time().unscaledDeltaTime, w.module<engine::Input>(), static_cast<float>(w.screen().width),
+                       static_cast<float>(w.screen().height));
+    }
+    void drawLayer(engine::World&, engine::Renderer& r) override {
+        if (auto c = core_.lock()) c->draw(r);
+    }
+
+private:
+    std::weak_ptr<HouseAdsSdk::Core> core_;
+};
+
+} // namespace
+
+void HouseAdsSdk::Core::present(Showing what, std::shared_ptr<HouseInterstitial> i) {
+    showing = what;
+    shownFor = 0;
+    shownInterstitial = std::move(i);
+    block(true);
+    if (what == Showing::Interstitial) deliver([i = shownInterstitial] { i->OnAdOpening.Raise(); });
+    else deliver([this] { video->OnAdOpening.Raise(); });
+}
+
+void HouseAdsSdk::Core::advance(float dt, const engine::Input* in, float w, float h) {
+    std::vector<std::function<void(bool)>> due;
+    {
+        std::lock_guard lock(m);
+        for (auto it = loads.begin(); it != loads.end();) {
+            it->remaining -= dt;
+            if (it->remaining <= 0) {
+                due.push_back(std::move(it->finish));
+                it = loads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (!due.empty()) {
+        bool ok = opt.mode == Mode::House;
+        deliver([&] {
+            for (auto& f : due) f(ok);
+        });
+    }
+
+    if (showing == Showing::Nothing) return;
+    shownFor += dt;
+    if (showing == Showing::Interstitial) {
+        bool closable = shownFor >= opt.closeButtonAfter;
+        if (closable && (opt.selfClosing || ReleasedIn(in, CloseRect(w, h)))) {
+            auto i = std::move(shownInterstitial);
+            showing = Showing::Nothing;
+            block(false);
+            deliver([i] { i->OnAdClosed.Raise(); });
+        }
+        return;
+    }
+    bool skipped = ReleasedIn(in, SkipRect(w, h));
+    if (skipped || shownFor >= opt.videoSeconds) {
+        showing = Showing::Nothing;
+        block(false);
+        deliver([this, skipped] {
+            if (!skipped) video->OnAdRewarded.Raise(Reward{"continue", 1});
+            video->OnAdClosed.Raise();
+        });
+    }
+}
+
+void HouseAdsSdk::Core::draw(engine::Renderer& r) {
+    using engine::Color;
+    using engine::Rect;
+    using engine::TextAnchor;
+    using engine::TextStyle;
+    const float w = static_cast<float>(r.width()), h = static_cast<float>(r.height());
+    const Color ink{0.08f, 0.09f, 0.16f, 1}, gold{1, 0.82f, 0.18f, 1}, white = Color::white();
+    auto style = [](float px, Color c, bool bold) {
+        TextStyle s;
+        s.pixelSize = px;
+        s.color = c;
+        s.alignment = TextAnchor::MiddleCenter;
+        s.bold = bold;
+        s.wrap = true;
+        return s;
+    };
+
+    if (showing == Showing::Nothing) {
+        std::vector<std::shared_ptr<HouseBanner>> live;
+        {
+            std::lock_guard lock(m);
+            for (auto& b : banners)
+                if (auto s = b.lock()) live.push_back(std::move(s));
+        }
+        for (auto& b : live) {
+            if (!b->drawn()) continue;
+            Rect strip{0, 0, w, b->GetHeightInPixels()};
+            r.fillRect(strip, ink);
+            r.fillRect({0, strip.height - 3, w, 3}, gold);
+            r.drawText("KESTRUN \xE2\x80\x94 race again!", strip, style(strip.height * 0.42f, gold, true));
+        }
+        return;
+    }
+
+    r.fillRect({0, 0, w, h}, ink);
+    r.fillRect({0, h * 0.42f, w, h * 0.16f}, gold);
+    r.drawText("KESTRUN", {0, h * 0.42f, w, h * 0.16f}, style(h * 0.09f, ink, true));
+    if (showing == Showing::Interstitial) {
+        r.drawText("Beat your high score \xE2\x80\x94 race again!", {w * 0.1f, h * 0.25f, w * 0.8f, h * 0.12f},
+                   style(h * 0.035f, white, false));
+        if (shownFor >= opt.closeButtonAfter) {
+            Rect c = CloseRect(w, h);
+            r.fillRect(c, white);
+            r.drawText("X", c, style(c.height * 0.7f, ink, true));
+        }
+        return;
+    }
+    float progress = std::clamp(shownFor / opt.videoSeconds, 0.0f, 1.0f);
+    Rect bar{w * 0.1f, h * 0.12f, w * 0.8f, h * 0.025f};
+    r.fillRect(bar, {0.3f, 0.3f, 0.4f, 1});
+    r.fillRect({bar.x, bar.y, bar.width * progress, bar.height}, gold);
+    r.strokeRect(bar, 2, white);
+    int left = static_cast<int>(std::ceil(opt.videoSeconds - shownFor));
+    r.drawText("Reward in " + std::to_string(std::max(left, 0)) + " s", {0, h * 0.16f, w, h * 0.05f},
+               style(h * 0.03f, white, false));
+    Rect s = SkipRect(w, h);
+    r.strokeRect(s, 2, white);
+    r.drawText("Skip", s, style(s.height * 0.5f, white, true));
+}
+
+HouseAdsSdk::HouseAdsSdk(Options options) : core_(std::make_shared<Core>(options)) {
+    core_->video = std::make_unique<HouseVideo>(*core_);
+    core_->start();
+}
+
+HouseAdsSdk::~HouseAdsSdk() {
+    core_->stop();
+    if (engine::GameObject* o = screenObject_.get()) o->world().Destroy(o);
+}
+
+void HouseAdsSdk::Initialize(const std::string&) {
+    if (screenObject_ || !engine::World::hasCurrent()) return;
+    engine::World& w = engine::World::current();
+    engine::GameObject& o = w.CreateObject("HouseAds");
+    o.AddComponent<HouseAdsScreen>(core_);
+    w.KeepAcrossLoads(&o);
+    screenObject_ = o.handle();
+    engine::GameObject& b = w.CreateObject("HouseAdsBlocker", &o.transform());
+    b.AddComponent<engine::Canvas>().sortingOrder = 1 << 30;
+    b.AddComponent<engine::Image>().color = {0, 0, 0, 0};
+    b.SetActive(false);
+    core_->blocker = b.handle();
+}
+
+std::shared_ptr<BannerView> HouseAdsSdk::CreateBanner(const std::string&, AdSize, AdPosition) {
+    float height = engine::World::hasCurrent() ? kBannerShareOfScreen * static_cast<float>(engine::screen().height) : 0;
+    auto b = std::make_shared<HouseBanner>(core_, height);
+    std::lock_guard lock(core_->m);
+    std::erase_if(core_->banners, [](auto& w) { return w.expired(); });
+    core_->banners.push_back(b);
+    return b;
+}
+
+std::shared_ptr<InterstitialAd> HouseAdsSdk::CreateInterstitial(const std::string&) {
+    return std::make_shared<HouseInterstitial>(core_);
+}
+
+RewardBasedVideoAd& HouseAdsSdk::RewardBasedVideo() { return *core_->video; }
+
+void HouseAdsSdk::Advance(float seconds, const engine::Input* input, float screenWidth, float screenHeight) {
+    core_->advance(seconds, input, screenWidth, screenHeight);
+}
+
+engine::Rect HouseAdsSdk::CloseButtonRect(float w, float h) {
+    float s = 0.09f * std::min(w, h);
+    return {w - 1.4f * s, h - 1.4f * s, s, s};
+}
+
+engine::Rect HouseAdsSdk::SkipButtonRect(float w, float h) {
+    float s = 0.09f * std::min(w, h);
+    return {w - 3.0f * s, h - 1.4f * s, 2.6f * s, s};
+}
+
+HouseAdsSdk::Showing HouseAdsSdk::showing() const { return core_->showing; }
+
+bool HouseAdsSdk::bannerShown() const {
+    std::lock_guard lock(core_->m);
+    for (auto& b : core_->banners)
+        if (auto s = b.lock(); s && s->drawn()) return true;
+    return false;
+}
+
+} // namespace ads

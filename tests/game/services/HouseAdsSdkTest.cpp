@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "game/frontend/AdsManager.h"
+#include "game/services/AdsSetup.h"
+#include "game/services/HouseAdsSdk.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiSystem.h"
+
+namespace {
+
+using ads::HouseAdsSdk;
+constexpr float W = 1080, H = 1920;
+
+// What the network raised, and on which thread.
+struct Seen {
+    std::mutex m;
+    std::vector<std::string> events;
+    bool offMainThread = true;
+    std::thread::id main = std::this_thread::get_id();
+    void add(std::string e) {
+        std::lock_guard lock(m);
+        events.push_back(std::move(e));
+        if (std::this_thread::get_id() == main) offMainThread = false;
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(m);
+        return std::exchange(events, {});
+    }
+};
+
+void Watch(ads::RewardBasedVideoAd& v, Seen& seen) {
+    v.OnAdLoaded.Add([&] { seen.add("loaded"); });
+    v.OnAdFailedToLoad.Add([&](const ads::AdError&) { seen.add("failed"); });
+    v.OnAdOpening.Add([&] { seen.add("opening"); });
+    v.OnAdRewarded.Add([&](const ads::Reward&) { seen.add("rewarded"); });
+    v.OnAdClosed.Add([&] { seen.add("closed"); });
+}
+
+// A tap (press, then release) at a screen point, fed through the engine's input.
+struct Tapper {
+    engine::World world;
+    engine::Input input;
+    void hold(bool down, engine::Vec2 at) {
+        engine::Input::Source s;
+        s.pointerDown = down;
+        s.pointer = at;
+        input.setSource(engine::Input::Script, s);
+        input.beginFrame(world);
+    }
+};
+
+TEST(HouseAdsSdk, LoadsTakeAMomentAndEventsComeFromTheNetworksThread) {
+    for (auto mode : {HouseAdsSdk::Mode::House, HouseAdsSdk::Mode::Fail}) {
+        Seen seen;
+        HouseAdsSdk sdk({.mode = mode});
+        Watch(sdk.RewardBasedVideo(), seen);
+        sdk.RewardBasedVideo().LoadAd({}, "video");
+        sdk.Advance(0.25f, nullptr, W, H);
+        EXPECT_TRUE(seen.take().empty());
+        sdk.Advance(0.8f, nullptr, W, H);
+        EXPECT_EQ(seen.take(), std::vector<std::string>{mode == HouseAdsSdk::Mode::House ? "loaded" : "failed"});
+        EXPECT_EQ(sdk.RewardBasedVideo().IsLoaded(), mode == HouseAdsSdk::Mode::House);
+        EXPECT_TRUE(seen.offMainThread);
+    }
+}
+
+TEST(HouseAdsSdk, VideoRewardsAtItsEndOrClosesWithoutRewardWhenSkipped) {
+    Seen seen;
+    HouseAdsSdk sdk({});
+    Watch(sdk.RewardBasedVideo(), seen);
+    Tapper tap;
+    auto& video = sdk.RewardBasedVideo();
+
+    video.LoadAd({}, "video");
+    sdk.Advance(1.1f, nullptr, W, H);
+    video.Show();
+    EXPECT_EQ(sdk.showing(), HouseAdsSdk::Showing::Video);
+    EXPECT_FALSE(video.IsLoaded());
+    sdk.Advance(4.9f, nullptr, W, H);
+    sdk.Advance(0.2f, nullptr, W, H);
+    EXPECT_EQ(seen.take(), (std::vector<std::string>{"loaded", "opening", "rewarded", "closed"}));
+    EXPECT_EQ(sdk.showing(), HouseAdsSdk::Showing::Nothing);
+
+    video.LoadAd({}, "video");
+    sdk.Advance(1.1f, nullptr, W, H);
+    video.Show();
+    engine::Vec2 skip = HouseAdsSdk::SkipButtonRect(W, H).center();
+    tap.hold(true, skip);
+    sdk.Advance(0.5f, &tap.input, W, H);
+    tap.hold(false, skip);
+    sdk.Advance(0.1f, &tap.input, W, H);
+    EXPECT_EQ(seen.take(), (std::vector<std::string>{"loaded", "opening", "closed"}));
+}
+
+TEST(HouseAdsSdk, InterstitialClosesOnlyThroughItsButtonOnceItShows) {
+    Seen seen;
+    HouseAdsSdk sdk({});
+    auto inter = sdk.CreateInterstitial("inter");
+    inter->OnAdOpening.Add([&] { seen.add("opening"); });
+    inter->OnAdClosed.Add([&] { seen.add("closed"); });
+    inter->LoadAd({});
+    sdk.Advance(1.1f, nullptr, W, H);
+    ASSERT_TRUE(inter->IsLoaded());
+    inter->Show();
+    EXPECT_EQ(seen.take(), std::vector<std::string>{"opening"});
+
+    Tapper tap;
+    engine::Vec2 close = HouseAdsSdk::CloseButtonRect(W, H).center();
+    auto tapClose = [&] {
+        tap.hold(true, close);
+        sdk.Advance(0.1f, &tap.input, W, H);
+        tap.hold(false, close);
+        sdk.Advance(0.1f, &tap.input, W, H);
+    };
+    tapClose(); // the button is not there yet
+    sdk.Advance(60, nullptr, W, H);
+    EXPECT_EQ(sdk.showing(), HouseAdsSdk::Showing::Interstitial) << "it waits for the player";
+    tapClose();
+    EXPECT_EQ(seen.take(), std::vector<std::string>{"closed"});
+    EXPECT_FALSE(inter->IsLoaded()) << "one showing per load";
+}
+
+// The network in a world, through the ads component: real frame time drives
+// it, so a paused game does not stop a video.
+TEST(HouseAdsSdk, InAWorldTheVideoPlaysThroughAPauseAndTheContinueFollows) {
+    engine::World world;
+    int relives = 0;
+    AdsManager::SetGameCalls({{}, {}, [&] { ++relives; }});
+    ASSERT_TRUE(ConfigureAds("house"));
+    auto& a = world.CreateObject("Ads").AddComponent<AdsManager>();
+    world.AwakePending();
+    for (int i = 0; i < 70; ++i) world.step(1.0f / 60);
+    EXPECT_TRUE(a.GetRewardBasedVideoLoadedState());
+    EXPECT_FLOAT_EQ(a.GetBannerHeight(), 0.08f * static_cast<float>(world.screen().height));
+    EXPECT_NE(world.Find("HouseAds"), nullptr);
+
+    a.ShowRewardBasedVideo();
+    world.time().timeScale = 0;
+    for (int i = 0; i < 5 * 60 + 5; ++i) world.step(1.0f / 60);
+    EXPECT_EQ(relives, 1);
+
+    EXPECT_FALSE(ConfigureAds("sometimes"));
+    AdsManager::SetGameCalls({});
+    ConfigureAds("off");
+}
+
+TEST(HouseAdsSdk, TheGamesButtonsTakeNoPressesWhileAnAdFillsTheScreen) {
+    engine::Input input;
+    engine::UiSystem ui;
+    engine::World world;
+    world.addModule(&input);
+    world.addModule(&ui);
+    int clicks = 0;
+    auto& panel = world.CreateObject("GameOverPanel");
+    panel.AddComponent<engine::Canvas>();
+    panel.AddComponent<engine::Image>();
+    panel.AddComponent<engine::Button>().AddListener([&] { ++clicks; });
+    auto tapMiddle = [&] {
+        for (bool down : {true, false}) {
+            engine::Input::Source s;
+            s.pointerDown = down;
+            s.pointer = {W / 2, H / 2};
+            input.setSource(engine::Input::Script, s);
+            world.step(1.0f / 60);
+        }
+    };
+
+    HouseAdsSdk sdk({});
+    sdk.Initialize("app");
+    sdk.RewardBasedVideo().LoadAd({}, "video");
+    for (int i = 0; i < 70; ++i) world.step(1.0f / 60);
+    ASSERT_TRUE(sdk.RewardBasedVideo().IsLoaded());
+    sdk.RewardBasedVideo().Show();
+    tapMiddle();
+    EXPECT_EQ(clicks, 0);
+    for (int i = 0; i < 5 * 60; ++i) world.step(1.0f / 60);
+    ASSERT_EQ(sdk.showing(), HouseAdsSdk::Showing::Nothing);
+    tapMiddle();
+    EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
