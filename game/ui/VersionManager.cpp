@@ -1,10 +1,108 @@
 #include "game/ui/VersionManager.h"
 
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Engine.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/OpenLink.h"
+
 using namespace engine;
 
-PlayerInfo PlayerInfo::CreateFromJSON(const std::string&) { return {}; }
+namespace {
+std::string& FeedUrlSetting() {
+    static std::string url;
+    return url;
+}
+HttpClient*& HttpOverride() {
+    static HttpClient* c = nullptr;
+    return c;
+}
+HttpClient& Http() { return HttpOverride() ? *HttpOverride() : Application::Http(); }
+
+std::optional<std::string> Member(const Json& j, const char* name) {
+    auto it = j.find(name);
+    if (it == j.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+} // namespace
+
+PlayerInfo PlayerInfo::CreateFromJSON(const std::string& jsonString) {
+    Json j;
+    try {
+        j = Json::parse(jsonString);
+    } catch (const Json::exception& e) {
+        throw std::invalid_argument(std::string("Invalid json string: ") + e.what());
+    }
+    if (!j.is_object()) throw std::invalid_argument("Invalid json string: the feed is not a JSON object");
+    return PlayerInfo{Member(j, "v"), Member(j, "g"), Member(j, "i"), Member(j, "n")};
+}
+
+bool GameIcon::looksLikeImage() const {
+    static const std::string png = "\x89PNG\r\n\x1a\n";
+    if (bytes.compare(0, png.size(), png) == 0) return true;
+    return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+}
+
+std::vector<std::string> SplitFeedList(const std::string& text) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (;;) {
+        size_t comma = text.find(',', from);
+        out.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) return out;
+        from = comma + 1;
+    }
+}
+
+bool IsOpenableGameLink(const std::string& link) { return IsSafeLink(link); }
+
+void VersionManager::SetFeedUrl(const std::string& url) { FeedUrlSetting() = url; }
+void VersionManager::UseHttpClient(HttpClient* client) { HttpOverride() = client; }
 
 void VersionManager::Describe(Fields<VersionManager>& f) { f("urlServer", &VersionManager::urlServer); }
-void VersionManager::Awake() {}
-void VersionManager::Start() {}
-Routine VersionManager::CheckHTTP() { co_return; }
+
+void VersionManager::Awake() {
+    if (!Instance) Instance = HandleTo(this);
+    else if (Instance.get() != this) engine::Destroy(gameObject());
+    world().KeepAcrossLoads(&gameObject());
+}
+
+void VersionManager::Start() {
+    if (Instance.get() != this) return; // a copy on its way out stores nothing
+    StartCoroutine(CheckHTTP());
+}
+
+Routine VersionManager::CheckHTTP() {
+    const std::string url = urlServer.empty() ? FeedUrlSetting() : urlServer;
+    std::shared_ptr<HttpRequest> req = Http().get(url);
+    // Built apart from the co_await: g++ 12 mishandles captures of a braced
+    // temporary that is awaited.
+    WaitUntil feedDone{[req] { return req->done(); }};
+    co_await std::move(feedDone);
+    if (!req->error().empty()) {
+        Log("more games feed: " + req->error());
+        co_return;
+    }
+    if (!req->done()) co_return;
+    PlayerInfo info;
+    try {
+        info = PlayerInfo::CreateFromJSON(req->body());
+    } catch (const std::invalid_argument& e) {
+        Log(std::string("more games feed: ") + e.what());
+        co_return;
+    }
+    if (!info.g || !info.i) co_return;
+    linkGameArray = SplitFeedList(*info.g);
+    const std::vector<std::string> urlIconArray = SplitFeedList(*info.i);
+    texture2DArray.assign(urlIconArray.size(), GameIcon{});
+    // One icon at a time, each awaited before the next is asked for.
+    for (size_t k = 0; k < urlIconArray.size(); ++k) {
+        std::shared_ptr<HttpRequest> icon = Http().get(urlIconArray[k]);
+        WaitUntil iconDone{[icon] { return icon->done(); }};
+        co_await std::move(iconDone);
+        texture2DArray[k].bytes = icon->body();
+    }
+}

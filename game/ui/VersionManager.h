@@ -1,5 +1,4 @@
 #pragma once
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,7 +7,7 @@
 #include "engine/core/Fields.h"
 
 namespace engine {
-class Texture;
+class HttpClient;
 }
 
 // The feed document's record, read by member name.
@@ -18,14 +17,34 @@ struct PlayerInfo {
     static PlayerInfo CreateFromJSON(const std::string& jsonString);
 };
 
+// One promoted game's icon as downloaded: the image file's bytes (PNG or
+// JPEG), empty when the download failed. spriteName is left for whoever
+// turns the bytes into a sprite.
+struct GameIcon {
+    std::string bytes;
+    std::string spriteName;
+    bool looksLikeImage() const; // a PNG or JPEG signature
+};
+
+// Splits at every comma: no trimming, empty entries kept ("" gives one).
+std::vector<std::string> SplitFeedList(const std::string& text);
+
+// Feed links come from the network: only http and https links may be opened.
+bool IsOpenableGameLink(const std::string& link);
+
 // Fetches the more-games feed once per process and downloads its icons.
 class VersionManager : public engine::Component {
 public:
-    std::string urlServer;
+    std::string urlServer; // empty: the "urlServer" setting
     std::vector<std::string> linkGameArray;
-    std::vector<std::shared_ptr<engine::Texture>> texture2DArray;
+    std::vector<GameIcon> texture2DArray;
 
     static inline engine::Handle<VersionManager> Instance;
+
+    // The "urlServer" setting.
+    static void SetFeedUrl(const std::string& url);
+    // Requests go through this client instead of the engine's (tests).
+    static void UseHttpClient(engine::HttpClient* client);
 
     static void Describe(engine::Fields<VersionManager>& f);
     void Awake() override;
