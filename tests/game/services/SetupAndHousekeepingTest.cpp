@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
+#include "game/core/Constant.h"
+#include "game/frontend/AdsManager.h"
+#include "game/frontend/OptimizePerformance.h"
+#include "game/services/AdsSetup.h"
+#include "game/services/ScriptedAdsSdk.h"
+#include "game/services/ServiceSettings.h"
+
+namespace {
+
+TEST(OptimizePerformance, EveryCopySetsTheFrameRateAndOnlyTheFirstStays) {
+    engine::World world;
+    world.screen().vSyncCount = 1;
+    world.screen().targetFrameRate = 30;
+    auto& first = world.CreateObject("Housekeeping").AddComponent<OptimizePerformance>();
+    world.AwakePending();
+    EXPECT_EQ(world.screen().vSyncCount, 0);
+    EXPECT_EQ(world.screen().targetFrameRate, 60);
+
+    world.screen().vSyncCount = 1;
+    world.CreateObject("HousekeepingCopy").AddComponent<OptimizePerformance>();
+    world.AwakePending();
+    EXPECT_EQ(world.screen().vSyncCount, 0);
+    world.step(1.0f / 60);
+    EXPECT_EQ(world.Find("HousekeepingCopy"), nullptr);
+    EXPECT_EQ(OptimizePerformance::Instance.get(), &first);
+}
+
+TEST(ServiceSettings, SettingsFeedTheServicesAndTheCommandLineChoosesTheNetwork) {
+    const std::string savedLink = Constant::game;
+    engine::Settings s;
+    s.set("storeLink", "https://kestrun.example.com/store/v2");
+    s.set("ads", {{"mode", "off"}, {"androidAppId", "kestrun-house-app-test"}, {"androidBannerId", "b"}});
+
+    ApplyServiceSettings(s, "");
+    EXPECT_EQ(Constant::game, "https://kestrun.example.com/store/v2");
+    {
+        engine::World world; // "off": no network at all
+        auto& a = world.CreateObject("Ads").AddComponent<AdsManager>();
+        world.AwakePending();
+        for (int i = 0; i < 90; ++i) world.step(1.0f / 60);
+        EXPECT_FALSE(a.GetRewardBasedVideoLoadedState());
+        EXPECT_EQ(a.GetBannerHeight(), 0.0f);
+    }
+
+    ApplyServiceSettings(s, "house");
+    {
+        engine::World world;
+        auto& a = world.CreateObject("Ads").AddComponent<AdsManager>();
+        world.AwakePending();
+        for (int i = 0; i < 90; ++i) world.step(1.0f / 60);
+        EXPECT_TRUE(a.GetRewardBasedVideoLoadedState());
+    }
+
+    // The identifiers reach the SDK.
+    auto sdk = std::make_shared<ads::ScriptedAdsSdk>();
+    AdsManager::SetSdkFactory([&] { return sdk; });
+    {
+        engine::World world;
+        world.CreateObject("Ads").AddComponent<AdsManager>();
+        world.AwakePending();
+        world.step(1.0f / 60);
+    }
+    EXPECT_EQ(sdk->count("initialise kestrun-house-app-test"), 1u);
+    EXPECT_EQ(sdk->count("banner.create b adaptive-full-width bottom"), 1u);
+
+    ConfigureAds("off");
+    Constant::game = savedLink;
+}
+
+} // namespace
