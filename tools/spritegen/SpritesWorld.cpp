@@ -74,13 +74,16 @@ Rgba SegmentPoint(const Segment& s, float x, float y) {
         return red ? kKerbRed : kKerbWhite;
     }
     if (water) {
-        float ripple = std::sin(y * 5.0f + std::sin(x * 1.7f) * 2) * std::sin(x * 3.1f + y * 0.7f);
+        const float k = 2 * kPi / 8; // ripples repeat every 8 units too
+        float ripple = std::sin(y * 6 * k + std::sin(x * 1.7f) * 2) * std::sin(x * 3.1f + y * k);
         return Shade(kWater, ripple > 0.72f ? 1.35f : 0.95f + 0.08f * ripple);
     }
     float bank = std::min(std::fabs(y - s.waterFrom), std::fabs(y - s.waterTo));
     if (s.waterTo > s.waterFrom && bank < 0.45f) return kSand;
     float n = Noise(static_cast<int>(x * 10) + 900, static_cast<int>(y * 10), 11);
-    float patch = std::sin(x * 1.3f + std::sin(y * 0.9f)) * std::sin(y * 1.1f);
+    // Darker patches repeat every 8 units along the road, so segments join up.
+    const float k = 2 * kPi / 8;
+    float patch = std::sin(x * 1.3f + std::sin(y * k)) * std::sin(y * 2 * k + x * 0.4f);
     return Shade(patch > 0.6f ? kGrassDark : kGrass, 0.96f + 0.08f * n);
 }
 
