@@ -114,7 +114,6 @@ int RunGame(const GameOptions& given, const char* argv0) {
     Settings settings;
     std::string problems = settings.load(gameData / "settings.json", saveDir / "settings.json");
     if (!problems.empty()) Log(problems.substr(0, problems.size() - 1));
-    Constant::game = settings.getString("storeLink", Constant::game);
 
     bool headless = o.headless || !o.screenshot.empty();
     if (o.seed) Random::Seed(*o.seed);

@@ -18,7 +18,7 @@ struct GameOptions {
     int scene = 0;
     std::string report, trace, screenshot, soundOut;
     std::optional<double> at;
-    std::string ads = "house";
+    std::string ads; // empty: the setting decides
     std::string record, replay;
 };
 

@@ -3,7 +3,30 @@
 #include "engine/core/Settings.h"
 #include "engine/platform/Engine.h"
 #include "game/GameApp.h"
+#include "game/world/Autopilot.h"
 
-void ApplyGameSettings(const engine::Settings&, const GameOptions&) {}
+#include <cstdlib>
+#include <string>
+#include "game/services/AdsSetup.h"
+#include "game/services/ServiceSettings.h"
 
-void StartAutopilot(engine::Engine&) {}
+void ApplyGameSettings(const engine::Settings& settings, const GameOptions& options) {
+    ApplyServiceSettings(settings, options.ads);
+    // Nobody is there to close an advertisement in a headless or autopiloted run.
+    SetAdsAutopilot(options.autopilot || options.headless || !options.screenshot.empty());
+}
+
+void StartAutopilot(engine::Engine& engine) {
+    // KESTRUN_AUTOPILOT_NOSTEER=1: presses the buttons but never steers (a
+    // baseline for its figures); KESTRUN_AUTOPILOT_LEVEL=0|1: the level it
+    // picks in the menu.
+    Autopilot::Options o;
+    const char* noSteer = std::getenv("KESTRUN_AUTOPILOT_NOSTEER");
+    o.steer = !(noSteer && *noSteer && std::string(noSteer) != "0");
+    if (const char* level = std::getenv("KESTRUN_AUTOPILOT_LEVEL"); level && (*level == '0' || *level == '1'))
+        o.level = *level - '0';
+    engine::World& w = engine.world();
+    engine::GameObject& pilot = w.CreateObject("Autopilot");
+    pilot.AddComponent<Autopilot>(o);
+    w.KeepAcrossLoads(&pilot);
+}
