@@ -11,13 +11,13 @@
 
 namespace {
 
-struct ClipSpec {
+struct ClipExpectation {
     const char* name;
     double maxSeconds;
     bool loop;
 };
 
-const ClipSpec kClips[] = {
+const ClipExpectation kClips[] = {
     {"start", 3.0, false},     {"click", 0.2, false},     {"beep", 0.5, false},     {"go", 1.0, false},
     {"crash", 1.5, false},     {"bonus", 1.0, false},     {"superman", 1.5, false}, {"horn", 1.5, false},
     {"thud", 1.0, false},      {"slowdown", 1.5, false},  {"enemy_move", 1.0, false}, {"gameover", 2.5, false},
