@@ -1,0 +1,308 @@
+#include "game/world/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/Constant.h"
+#include "game/core/GameManager.h"
+#include "game/core/SaveManager.h"
+#include "game/player/PlayerManager.h"
+
+using namespace engine;
+
+namespace {
+
+// The player's car as its collider has it (a little inside the drawn body).
+constexpr float kCarHalfWidth = 0.25f, kCarHalfLength = 0.52f;
+// Planning: lines followed this far ahead, in steps of this length.
+constexpr float kHorizon = 1.5f, kStep = 0.05f;
+constexpr int kSteps = static_cast<int>(kHorizon / kStep + 0.5f) + 1;
+// Wall rows are looked up every second step: the row's box covers the gap.
+constexpr int kRowEvery = 2;
+constexpr int kRows = (kSteps - 1) / kRowEvery + 1;
+// Target lines across the road, and the band within which the car counts as there.
+constexpr float kLineMin = -2.5f, kLineMax = 2.5f, kLineStep = 0.1f;
+constexpr float kDeadBand = 0.04f;
+// How long a button press waits before the next, and a new scene before the first.
+constexpr int kPressGap = 20, kSettleFrames = 30;
+// A rewarded video runs a few seconds; an interstitial's close waits for its button.
+constexpr int kVideoFrames = 60 * 12, kAdTapEvery = 30;
+
+struct Kind {
+    const char* tag;
+    float halfWidth, halfLength, weight;
+    bool traffic; // drives with the traffic, else fixed to the road
+};
+// A crash (wall, truck, hole) costs about 9 units of fuel and may start a
+// chain; a knock (car, pothole) 0.3 and a slide that can reach a wall; a can
+// gives 7.
+constexpr Kind kKinds[] = {
+    {"truck", 0.35f, 1.0f, 1000, true},
+    {"hole", 0.5f, 0.33f, 1000, false},
+    {"enemy", 0.27f, 0.54f, 220, true},
+    {"potholes", 0.26f, 0.26f, 140, false},
+    {"petrol", 0.23f, 0.28f, -260, true},
+};
+
+bool HasWall(Physics2D& physics, Vec2 centre, Vec2 size) {
+    for (Collider2D* c : physics.OverlapBox(centre, size))
+        if (c->enabled && c->gameObject().CompareTag("wall")) return true;
+    return false;
+}
+
+// The innermost x of the wall on one side of a band of road (side -1 left,
+// +1 right), searched between the road's centre and the view's edge: x = 0 is
+// always road.
+float WallEdge(Physics2D& physics, float y, float height, int side) {
+    float in = 0, out = 4.5f * static_cast<float>(side);
+    if (!HasWall(physics, {out, y}, {0.02f, height})) return out;
+    for (int i = 0; i < 8; ++i) {
+        float mid = (in + out) / 2;
+        if (HasWall(physics, {mid, y}, {0.02f, height})) out = mid;
+        else in = mid;
+    }
+    return out;
+}
+
+} // namespace
+
+void Autopilot::OnApplicationQuit() {
+    // Leave with the quit notification: the closing state (and its hash) is
+    // the game's alone, as in a replay of this run's input.
+    Release();
+    world().Destroy(&gameObject());
+}
+
+bool Autopilot::Shown(std::string_view name) const { return world().Find(name) != nullptr; }
+
+void Autopilot::Release() {
+    if (Input* in = world().module<Input>()) in->clearSource(Input::Script);
+    side_ = 0;
+}
+
+void Autopilot::TapAt(Vec2 at) {
+    Input::Source s;
+    s.pointerDown = true;
+    s.pointer = at;
+    if (Input* in = world().module<Input>()) in->setSource(Input::Script, s);
+    pointer_ = at;
+    pressedAt_ = frame_;
+    busyUntil_ = frame_ + kPressGap;
+    side_ = 0;
+}
+
+bool Autopilot::Press(std::string_view name) {
+    GameObject* o = world().Find(name);
+    if (!o) return false;
+    const Button* b = o->GetComponent<Button>();
+    const RectTransform* rt = o->GetComponent<RectTransform>();
+    if (!b || !b->usable() || !rt) return false;
+    TapAt(rt->screenRect().center());
+    return true;
+}
+
+void Autopilot::Update() {
+    ++frame_;
+    World& w = world();
+    if (w.sceneLoads() != sceneLoads_) {
+        sceneLoads_ = w.sceneLoads();
+        settleUntil_ = frame_ + kSettleFrames;
+        tracks_.clear();
+    }
+    // The second frame of a press lets go where it went down.
+    if (pressedAt_ >= 0) {
+        Input::Source s;
+        s.pointer = pointer_;
+        if (Input* in = w.module<Input>()) in->setSource(Input::Script, s);
+        pressedAt_ = -1;
+        return;
+    }
+    // Pauses are the player's: hands off until they resume.
+    if (w.time().timeScale == 0 || Shown("PausePanel")) {
+        Release();
+        return;
+    }
+    if (w.sceneIndex() == 0) Menu();
+    else Race();
+}
+
+void Autopilot::Menu() {
+    Release();
+    if (frame_ < settleUntil_ || frame_ < busyUntil_) return;
+    if (Shown("QuitPanel")) {
+        Press("QuitNoButton");
+        return;
+    }
+    if (Shown("FeedbackPanel")) {
+        Press("FeedbackCloseButton");
+        return;
+    }
+    if (Shown("StartShield")) return; // the start is under way
+    if (options_.level == 0 && SaveManager::level != 0 && Press("Level1")) return;
+    if (options_.level == 1 && SaveManager::level != 1 && Press("Level2")) return;
+    if (options_.steer && SaveManager::controlType != ControlType::TOUCH && Press("TouchButton")) return;
+    Press("StartButton");
+}
+
+void Autopilot::Race() {
+    bool ready = frame_ >= settleUntil_ && frame_ >= busyUntil_;
+    if (Shown("GameOverPanel")) {
+        Release();
+        if (ready) Press("GameOverReplayButton");
+        return;
+    }
+    if (Shown("RewardVideoPanel")) {
+        Release();
+        if (ready && Press("WatchVideoButton")) videoUntil_ = frame_ + kVideoFrames;
+        return;
+    }
+    // A full-screen advertisement covers the game: an interstitial closes with
+    // the button in its top right corner (tapping there during the rewarded
+    // video would skip it, so not then).
+    if (Shown("HouseAdsBlocker")) {
+        Release();
+        if (ready && frame_ >= videoUntil_ && frame_ % kAdTapEvery == 0) {
+            const Screen& s = world().screen();
+            float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+            float side = 0.09f * std::min(w, h);
+            TapAt({w - 0.9f * side, h - 0.9f * side});
+        }
+        return;
+    }
+    if (options_.steer && GameManager::Instance && GameManager::Instance->GetGameState()) Drive();
+    else Release();
+}
+
+void Autopilot::Observe(float dt, std::vector<Obstacle>& out) {
+    // Forget what has gone; follow what is there.
+    std::erase_if(tracks_, [](const Track& t) { return !t.obj; });
+    for (const Kind& k : kKinds) {
+        for (GameObject* o : world().FindAllWithTag(k.tag)) {
+            Vec3 p3 = o->transform().position();
+            Vec2 p{p3.x, p3.y};
+            Track* t = nullptr;
+            for (Track& c : tracks_)
+                if (c.obj.get() == o) t = &c;
+            if (!t) {
+                tracks_.push_back({o->handle(), p, {}, p.x, p.x, 0, frame_});
+                t = &tracks_.back();
+                // Not seen moving yet: what a player expects of its kind.
+                float speed = PlayerManager::Instance ? PlayerManager::Instance->GetSpeed() : 0;
+                t->vel = {0, k.traffic ? -(speed - Constant::ENEMY_MAX_SPEED) : -speed};
+            } else if (dt > 0 && t->seen == frame_ - 1) {
+                Vec2 v = (p - t->pos) * (1 / dt);
+                // Knocks and wall nudges jolt a body: smooth a little.
+                t->vel = t->vel * 0.5f + v * 0.5f;
+                t->pos = p;
+                t->seen = frame_;
+                // The band a weaving car sweeps, kept for a second.
+                t->bandAge += dt;
+                if (t->bandAge > 1.0f) {
+                    t->minX = t->maxX = p.x;
+                    t->bandAge = 0;
+                }
+            } else {
+                t->pos = p;
+                t->seen = frame_;
+            }
+            t->minX = std::min(t->minX, p.x);
+            t->maxX = std::max(t->maxX, p.x);
+            out.push_back({p.x, p.y, t->vel.x, t->vel.y, t->minX, t->maxX, k.halfWidth, k.halfLength, k.weight,
+                           k.traffic});
+        }
+    }
+}
+
+void Autopilot::RoadEdges(Vec2 car, float speed) {
+    left_.assign(kRows, -4.5f);
+    right_.assign(kRows, 4.5f);
+    Physics2D* physics = world().module<Physics2D>();
+    if (!physics) return;
+    // A row of road is where the car will be at that step: the road comes down at the car's speed.
+    float height = 2 * kCarHalfLength + speed * kStep * kRowEvery;
+    for (int r = 0; r < kRows; ++r) {
+        float y = car.y + speed * kStep * static_cast<float>(r * kRowEvery);
+        left_[static_cast<size_t>(r)] = WallEdge(*physics, y, height, -1);
+        right_[static_cast<size_t>(r)] = WallEdge(*physics, y, height, +1);
+    }
+}
+
+void Autopilot::Drive() {
+    PlayerManager* car = PlayerManager::Instance.get();
+    if (!car) return Release();
+    float dt = world().time().deltaTime;
+    Vec3 c3 = car->transform().position();
+    Vec2 at{c3.x, c3.y};
+    float speed = car->GetSpeed();
+    std::vector<Obstacle> things;
+    Observe(dt, things);
+    RoadEdges(at, speed);
+    float lateral = Constant::CAR_MAX_LEFT_RIGHT_SPEED_TOUCH * speed / Constant::CAR_MAX_SPEED;
+
+    float best = at.x, bestCost = 1e30f;
+    int lines = static_cast<int>((kLineMax - kLineMin) / kLineStep + 0.5f) + 1;
+    for (int i = 0; i < lines; ++i) {
+        float line = kLineMin + kLineStep * static_cast<float>(i);
+        // Moving is cheap but not free, and a line kept from the last frame stops dithering.
+        float cost = 0.3f * std::fabs(line - at.x) + 0.2f * std::fabs(line - target_);
+        std::vector<bool> met(things.size(), false);
+        for (int k = 0; k < kSteps; ++k) {
+            float t = kStep * static_cast<float>(k);
+            float reach = lateral * t;
+            float x = at.x + std::clamp(line - at.x, -reach, reach);
+            float urgency = 1.5f - 0.5f * t / kHorizon; // what is near is surer
+            if (k % kRowEvery == 0) {
+                size_t r = static_cast<size_t>(k / kRowEvery);
+                float clearance = std::min(x - kCarHalfWidth - left_[r], right_[r] - x - kCarHalfWidth);
+                if (clearance < 0.04f) {
+                    cost += 1200 * urgency;
+                    break; // a crash ends the line
+                }
+                // A knock throws the car 0.65 aside: keep some room to the walls.
+                if (clearance < 0.7f) cost += 6 * (0.7f - clearance) * urgency;
+            }
+            for (size_t j = 0; j < things.size(); ++j) {
+                if (met[j]) continue;
+                const Obstacle& o = things[j];
+                float y = o.y + o.vy * t;
+                if (std::fabs(y - at.y) >= o.halfLength + kCarHalfLength + 0.1f) continue;
+                // Traffic may swerve: allow for the way it moves and the band it has swept.
+                float lo = o.x, hi = o.x, margin = 0.05f;
+                if (o.traffic) {
+                    float drift = o.vx * std::min(t, 0.7f);
+                    lo = std::min({o.minX, o.x, o.x + drift});
+                    hi = std::max({o.maxX, o.x, o.x + drift});
+                    margin = 0.08f + 0.12f * t;
+                }
+                if (o.weight < 0) margin = -0.05f; // a can counts only when surely taken
+                if (x + kCarHalfWidth > lo - o.halfWidth - margin && x - kCarHalfWidth < hi + o.halfWidth + margin) {
+                    met[j] = true;
+                    cost += o.weight * urgency;
+                }
+            }
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = line;
+        }
+    }
+    target_ = best;
+    side_ = best < at.x - kDeadBand ? -1 : best > at.x + kDeadBand ? 1 : 0;
+    Input* in = world().module<Input>();
+    if (!in) return;
+    if (side_ == 0) {
+        in->clearSource(Input::Script);
+        return;
+    }
+    const Screen& s = world().screen();
+    Input::Source src;
+    float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+    src.touches.push_back({0, {side_ < 0 ? 0.25f * w : 0.75f * w, 0.3f * h}, TouchPhase::Began});
+    in->setSource(Input::Script, src);
+}

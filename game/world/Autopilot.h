@@ -1,0 +1,69 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+// Plays the game through the player's own input only: touches on the left or
+// right half of the screen to steer, and a press and release at a button's
+// centre for the menu and the end-of-run panels. It looks at what a player
+// sees (the car, the walls, the objects on the road and how they move) and
+// nothing else, so a recorded run replays from its input alone.
+//
+// Steering: every frame it scores target lines across the road by following
+// each for 1.5 s ahead (the car slides at its touch speed), counting the walls
+// it would meet, the trucks, holes, cars and potholes in its way and the fuel
+// cans it would take, and steers towards the cheapest with a small dead band.
+class Autopilot : public engine::Component {
+public:
+    struct Options {
+        bool steer = true; // false: buttons only, never a touch
+        int level = -1;    // 0 or 1: chosen in the menu before starting
+    };
+    Autopilot() = default;
+    explicit Autopilot(Options o) : options_(o) {}
+
+    void Update() override;
+    void OnApplicationQuit() override;
+
+    // The line the planner chose last and the side it touches (-1, 0, +1).
+    float target() const { return target_; }
+    int steering() const { return side_; }
+
+private:
+    struct Track {
+        engine::Handle<engine::GameObject> obj;
+        engine::Vec2 pos, vel;
+        float minX = 0, maxX = 0; // lateral band over the last moments
+        float bandAge = 0;
+        long long seen = 0;
+    };
+    struct Obstacle {
+        float x, y, vx, vy, minX, maxX, halfWidth, halfLength, weight;
+        bool traffic;
+    };
+
+    void Release();
+    bool Press(std::string_view objectName);
+    void TapAt(engine::Vec2 screenPoint);
+    bool Shown(std::string_view objectName) const;
+    void Menu();
+    void Race();
+    void Drive();
+    void Observe(float dt, std::vector<Obstacle>& out);
+    void RoadEdges(engine::Vec2 car, float speed);
+
+    Options options_;
+    long long frame_ = 0;
+    long long pressedAt_ = -1;  // a press held this frame, released next
+    long long busyUntil_ = 0;   // no new press before this frame
+    long long videoUntil_ = 0;  // a rewarded video may be playing until then
+    long long settleUntil_ = 0; // a new scene settles before the first press
+    int sceneLoads_ = -1;
+    engine::Vec2 pointer_;
+    std::vector<Track> tracks_;
+    std::vector<float> left_, right_; // road edges at the rows ahead
+    float target_ = 0;
+    int side_ = 0;
+};
