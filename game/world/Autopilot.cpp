@@ -45,9 +45,9 @@ struct Kind {
 constexpr Kind kKinds[] = {
     {"truck", 0.35f, 1.0f, 1000, true},
     {"hole", 0.5f, 0.33f, 1000, false},
-    {"enemy", 0.27f, 0.54f, 220, true},
-    {"potholes", 0.26f, 0.26f, 140, false},
-    {"petrol", 0.23f, 0.28f, -260, true},
+    {"enemy", 0.27f, 0.54f, 200, true},
+    {"potholes", 0.26f, 0.26f, 120, false},
+    {"petrol", 0.23f, 0.28f, -220, true},
 };
 
 bool HasWall(Physics2D& physics, Vec2 centre, Vec2 size) {
@@ -238,55 +238,84 @@ void Autopilot::Drive() {
     if (!car) return Release();
     float dt = world().time().deltaTime;
     Vec3 c3 = car->transform().position();
-    Vec2 at{c3.x, c3.y};
     float speed = car->GetSpeed();
+    float lateral = Constant::CAR_MAX_LEFT_RIGHT_SPEED_TOUCH * speed / Constant::CAR_MAX_SPEED;
+    // The touch already given moves the car once more before a new one counts.
+    float frame = dt > 0 ? dt : 1.0f / 60;
+    Vec2 at{c3.x + static_cast<float>(side_) * lateral * frame, c3.y};
     std::vector<Obstacle> things;
     Observe(dt, things);
     RoadEdges(at, speed);
-    float lateral = Constant::CAR_MAX_LEFT_RIGHT_SPEED_TOUCH * speed / Constant::CAR_MAX_SPEED;
 
     float best = at.x, bestCost = 1e30f;
     int lines = static_cast<int>((kLineMax - kLineMin) / kLineStep + 0.5f) + 1;
+    std::vector<float> severity(things.size()), when(things.size());
     for (int i = 0; i < lines; ++i) {
         float line = kLineMin + kLineStep * static_cast<float>(i);
         // Moving is cheap but not free, and a line kept from the last frame stops dithering.
         float cost = 0.3f * std::fabs(line - at.x) + 0.2f * std::fabs(line - target_);
-        std::vector<bool> met(things.size(), false);
+        std::fill(severity.begin(), severity.end(), 0.0f);
         for (int k = 0; k < kSteps; ++k) {
             float t = kStep * static_cast<float>(k);
-            float reach = lateral * t;
+            float reach = lateral * std::max(0.0f, t - frame);
             float x = at.x + std::clamp(line - at.x, -reach, reach);
             float urgency = 1.5f - 0.5f * t / kHorizon; // what is near is surer
+            size_t r = static_cast<size_t>(std::min(k / kRowEvery, kRows - 1));
             if (k % kRowEvery == 0) {
-                size_t r = static_cast<size_t>(k / kRowEvery);
                 float clearance = std::min(x - kCarHalfWidth - left_[r], right_[r] - x - kCarHalfWidth);
                 if (clearance < 0.04f) {
                     cost += 1200 * urgency;
                     break; // a crash ends the line
                 }
                 // A knock throws the car 0.65 aside: keep some room to the walls.
-                if (clearance < 0.7f) cost += 6 * (0.7f - clearance) * urgency;
+                if (clearance < 0.7f) cost += 8 * (0.7f - clearance) * urgency;
             }
             for (size_t j = 0; j < things.size(); ++j) {
-                if (met[j]) continue;
                 const Obstacle& o = things[j];
+                if (severity[j] >= 1) continue;
                 float y = o.y + o.vy * t;
                 if (std::fabs(y - at.y) >= o.halfLength + kCarHalfLength + 0.1f) continue;
                 // Traffic may swerve: allow for the way it moves and the band it has swept.
-                float lo = o.x, hi = o.x, margin = 0.05f;
+                float lo = o.x, hi = o.x, margin = 0.06f;
                 if (o.traffic) {
                     float drift = o.vx * std::min(t, 0.7f);
                     lo = std::min({o.minX, o.x, o.x + drift});
                     hi = std::max({o.maxX, o.x, o.x + drift});
+                    // ...but not through the walls.
+                    lo = std::max(lo, left_[r] + o.halfWidth);
+                    hi = std::min(hi, right_[r] - o.halfWidth);
                     margin = 0.08f + 0.12f * t;
                 }
-                if (o.weight < 0) margin = -0.05f; // a can counts only when surely taken
-                if (x + kCarHalfWidth > lo - o.halfWidth - margin && x - kCarHalfWidth < hi + o.halfWidth + margin) {
-                    met[j] = true;
-                    cost += o.weight * urgency;
+                // How far the car would have to move to get clear (> 0: it hits).
+                float overlap = std::min(x + kCarHalfWidth - (lo - o.halfWidth - margin),
+                                         hi + o.halfWidth + margin - (x - kCarHalfWidth));
+                float s = 0;
+                if (o.weight < 0) {
+                    s = overlap > 0.1f ? 1 : 0; // a can counts only when surely taken
+                } else if (overlap > 0) {
+                    s = 1;
+                    // A knock slides the car 0.65 away, turned so that it is
+                    // nearly 0.5 wide each side, for half a second of road:
+                    // towards a near wall it ends in it.
+                    if (o.weight < 1000) {
+                        int dir = x > o.x ? 1 : -1;
+                        float room = 10;
+                        for (size_t q = r; q < std::min(r + 6, left_.size()); ++q)
+                            room = std::min(room, dir > 0 ? right_[q] - x : x - left_[q]);
+                        if (room < 0.65f + 0.48f + 0.05f) s = 1000 / o.weight;
+                    }
+                } else {
+                    // A near miss is worth a little room.
+                    constexpr float soft = 0.25f;
+                    if (overlap > -soft) s = 0.25f * (1 + overlap / soft);
+                }
+                if (s > severity[j]) {
+                    severity[j] = s;
+                    when[j] = urgency;
                 }
             }
         }
+        for (size_t j = 0; j < things.size(); ++j) cost += things[j].weight * severity[j] * when[j];
         if (cost < bestCost) {
             bestCost = cost;
             best = line;
