@@ -53,6 +53,9 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// The autopilot stands in for the player; a replay of its input has none.
+uint64_t GameStateHash(const World& w) { return WorldStateHash(w, w.Find("Autopilot")); }
+
 std::string Hex(uint64_t v) {
     char b[17];
     std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(v));
@@ -74,7 +77,7 @@ void WriteReport(const std::string& path, Engine& e, double wallSeconds, const J
         {"gameSeconds", e.world().time().time},
         {"wallSeconds", wallSeconds},
         {"startupMs", e.startupMs()},
-        {"stateHash", Hex(WorldStateHash(e.world()))},
+        {"stateHash", Hex(GameStateHash(e.world()))},
         {"courseHashes", courseHashes},
     };
     std::ofstream out(path);
@@ -181,7 +184,7 @@ int RunGame(const GameOptions& given, const char* argv0) {
         engine->step();
         if (RunStats::CoursesPlayed() != played) {
             played = RunStats::CoursesPlayed();
-            courseHashes.push_back(Hex(WorldStateHash(engine->world())));
+            courseHashes.push_back(Hex(GameStateHash(engine->world())));
         }
         if (engine->quitting()) break;
     }

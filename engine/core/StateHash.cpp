@@ -4,7 +4,7 @@
 
 namespace engine {
 
-uint64_t WorldStateHash(const World& w) {
+uint64_t WorldStateHash(const World& w, const GameObject* ignore) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&](const void* p, size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
@@ -12,6 +12,7 @@ uint64_t WorldStateHash(const World& w) {
     };
     for (auto& o : w.objects()) {
         if (o->destroying()) continue;
+        if (ignore && &o->transform().root()->gameObject() == ignore) continue;
         mix(o->name().data(), o->name().size());
         Vec3 p = o->transform().position();
         Vec3 e = o->transform().eulerAngles();

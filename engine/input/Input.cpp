@@ -30,7 +30,7 @@ bool operator==(const Input::Frame& a, const Input::Frame& b) {
 void Input::beginFrame(World&) {
     Frame f;
     f.pointer = pointer_;
-    bool pointerSet = false;
+    int downSlot = -1;
     for (int s = 0; s < kSlots; ++s) {
         if (!used_[s]) continue;
         const Source& src = sources_[s];
@@ -39,14 +39,19 @@ void Input::beginFrame(World&) {
             f.touches.push_back(t);
         }
         f.acceleration = f.acceleration + src.acceleration;
-        if (src.pointerDown && !f.pointerDown) {
+        if (src.pointerDown && downSlot < 0) {
             f.pointerDown = true;
             f.pointer = src.pointer;
-            pointerSet = true;
-        } else if (!pointerSet && s != Script && (src.pointerDown || !src.touches.empty() || s == Mouse)) {
-            f.pointer = src.pointer;
+            downSlot = s;
         }
     }
+    // A release happens where the pointer that was down let go; otherwise the
+    // mouse shows where the pointer rests.
+    if (downSlot < 0) {
+        int from = pointerSlot_ >= 0 ? pointerSlot_ : static_cast<int>(Mouse);
+        if (used_[from]) f.pointer = sources_[from].pointer;
+    }
+    pointerSlot_ = downSlot;
     for (int k = 0; k < static_cast<int>(NavKey::Count); ++k) {
         if (pendingNav_[k]) f.nav |= static_cast<uint8_t>(1u << k);
         pendingNav_[k] = false;

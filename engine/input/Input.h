@@ -76,6 +76,7 @@ private:
     bool navPressed_[static_cast<int>(NavKey::Count)] = {};
     bool pendingNav_[static_cast<int>(NavKey::Count)] = {};
     bool pointerWasDown_ = false;
+    int pointerSlot_ = -1; // the source whose pointer is down
     bool pointerPressed_ = false;
     bool pointerReleased_ = false;
     Vec2 pointer_;
