@@ -8,6 +8,7 @@ namespace engine {
 
 void Transform::touch() {
     ++version_;
+    ++changes_;
     for (Transform* c : children_) c->touch();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     // Bumped on every change of this transform or an ancestor; physics uses it to
     // tell a game-code move from its own write-back.
     unsigned version() const { return version_; }
+    // Bumped on every change of any transform: lets physics queries skip their
+    // sync while nothing has moved.
+    static uint64_t changeCount() { return changes_; }
 
 private:
     friend class GameObject;
@@ -60,6 +64,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     unsigned version_ = 0;
+    static inline uint64_t changes_ = 0;
 };
 
 } // namespace engine

@@ -10,4 +10,8 @@ ColliderShape BoxCollider2D::shape() const {
     return s;
 }
 
+bool BoxCollider2D::sameShape(const ColliderShape& s) const {
+    return s.kind == ColliderShape::Kind::Box && s.offset == offset && s.size == size;
+}
+
 } // namespace engine

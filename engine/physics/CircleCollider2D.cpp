@@ -10,4 +10,8 @@ ColliderShape CircleCollider2D::shape() const {
     return s;
 }
 
+bool CircleCollider2D::sameShape(const ColliderShape& s) const {
+    return s.kind == ColliderShape::Kind::Circle && s.offset == offset && s.radius == radius;
+}
+
 } // namespace engine

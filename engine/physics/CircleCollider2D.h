@@ -8,6 +8,7 @@ public:
     float radius = 0.5f;
 
     ColliderShape shape() const override;
+    bool sameShape(const ColliderShape& s) const override;
     static void Describe(Fields<CircleCollider2D>& f) {
         f.base<Collider2D>()("radius", &CircleCollider2D::radius);
     }

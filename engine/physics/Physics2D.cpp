@@ -33,6 +33,8 @@ constexpr float kFriction = 0.4f;
 // them; what little it does is undone after the step.
 constexpr float kImmovableMass = 1e6f;
 constexpr float kRadToDeg = 1.0f / kDegToRad;
+// Beyond this gap between bounds no overlap test can say yes.
+constexpr float kBoundsPad = 0.01f;
 
 using BodyType = Rigidbody2D::BodyType;
 
@@ -114,6 +116,42 @@ std::vector<std::vector<b2Vec2>> ConvexPieces(std::vector<b2Vec2> pts) {
     return out;
 }
 
+// The widest gap between two convex polygons' cores along the face normals of
+// either: the true distance is at least this, and below zero they overlap.
+float FaceSeparation(const b2PolygonShape& a, const b2Transform& xa, const b2PolygonShape& b,
+                     const b2Transform& xb) {
+    float best = -b2_maxFloat;
+    auto along = [&best](const b2PolygonShape& p, const b2Transform& xp, const b2PolygonShape& q,
+                         const b2Transform& xq) {
+        for (int32 i = 0; i < p.m_count; ++i) {
+            b2Vec2 n = b2Mul(xp.q, p.m_normals[i]);
+            b2Vec2 v = b2Mul(xp, p.m_vertices[i]);
+            float least = b2_maxFloat;
+            for (int32 j = 0; j < q.m_count; ++j) least = std::min(least, b2Dot(n, b2Mul(xq, q.m_vertices[j]) - v));
+            best = std::max(best, least);
+        }
+    };
+    along(a, xa, b, xb);
+    along(b, xb, a, xa);
+    return best;
+}
+
+// The same for an upright box (centre c, half extents h) and a polygon: the
+// box's faces are the polygon's bounds, each polygon face needs one dot product.
+float UprightBoxSeparation(b2Vec2 c, b2Vec2 h, const b2PolygonShape& p, const b2Transform& xp) {
+    b2Vec2 lo(b2_maxFloat, b2_maxFloat), hi(-b2_maxFloat, -b2_maxFloat);
+    float best = -b2_maxFloat;
+    for (int32 i = 0; i < p.m_count; ++i) {
+        b2Vec2 v = b2Mul(xp, p.m_vertices[i]);
+        lo = b2Min(lo, v);
+        hi = b2Max(hi, v);
+        b2Vec2 n = b2Mul(xp.q, p.m_normals[i]);
+        best = std::max(best, b2Dot(n, c - v) - std::fabs(n.x) * h.x - std::fabs(n.y) * h.y);
+    }
+    best = std::max({best, lo.x - (c.x + h.x), (c.x - h.x) - hi.x, lo.y - (c.y + h.y), (c.y - h.y) - hi.y});
+    return best;
+}
+
 bool IsWithin(const GameObject& o, const GameObject* root) {
     for (const Transform* t = &o.transform(); t; t = t->parent())
         if (&t->gameObject() == root) return true;
@@ -126,12 +164,16 @@ struct BodyRec;
 
 struct ColliderRec {
     Collider2D* comp = nullptr;
+    // The concrete type, so a query can compare fields without a virtual call.
+    const BoxCollider2D* box = nullptr;
+    const PolygonCollider2D* polygon = nullptr;
     uint64_t serial = 0;
     bool built = false;      // fixtures made for the current settings (maybe none: bad shape)
     BodyRec* body = nullptr; // while built
     std::vector<b2Fixture*> fixtures;
     ColliderShape shape;
     bool trigger = false;
+    bool seenEnabled = false; // `enabled` at the last sync
     unsigned version = 0;
     Vec2 scale;
     Pose relative{};
@@ -197,6 +239,9 @@ struct Physics2D::Impl : b2ContactListener {
     int step = 0;
     bool structureDirty = false;
     bool adopted = false;
+    // Set by a sync, cleared by anything a later query could see differently.
+    bool synced = false;
+    uint64_t syncedChanges = 0; // Transform::changeCount() at that sync
     World* host = nullptr;
 
     Impl() {
@@ -210,10 +255,13 @@ struct Physics2D::Impl : b2ContactListener {
     // --- bookkeeping
 
     void add(Component& c) {
+        synced = false;
         if (auto* col = dynamic_cast<Collider2D*>(&c)) {
             if (colliderOf.count(col)) return;
             auto r = std::make_unique<ColliderRec>();
             r->comp = col;
+            r->box = dynamic_cast<const BoxCollider2D*>(col);
+            r->polygon = dynamic_cast<const PolygonCollider2D*>(col);
             r->serial = nextSerial++;
             colliderOf[col] = r.get();
             colliders.push_back(std::move(r));
@@ -225,6 +273,7 @@ struct Physics2D::Impl : b2ContactListener {
     }
 
     void remove(Component& c) {
+        synced = false;
         if (auto* col = dynamic_cast<Collider2D*>(&c)) {
             auto it = colliderOf.find(col);
             if (it == colliderOf.end()) return;
@@ -459,6 +508,8 @@ struct Physics2D::Impl : b2ContactListener {
 
     // Brings Box2D up to what the components and transforms say now.
     void sync() {
+        synced = true;
+        syncedChanges = Transform::changeCount();
         if (structureDirty) {
             structureDirty = false;
             for (Rigidbody2D* rb : rigidbodies) bodyRecFor(rb->gameObject()).rb = rb;
@@ -468,6 +519,7 @@ struct Physics2D::Impl : b2ContactListener {
         for (auto& rp : colliders) {
             ColliderRec& r = *rp;
             Collider2D& c = *r.comp;
+            r.seenEnabled = c.enabled;
             bool live = c.enabled && c.gameObject().activeInHierarchy();
             if (!live) {
                 drop(r);
@@ -671,10 +723,38 @@ struct Physics2D::Impl : b2ContactListener {
 
     // --- queries
 
+    // A query right after another sees the same world unless a transform
+    // moved, something was added, removed, shown or hidden (all flagged), or a
+    // collider's own fields were written (checked here, cheaply).
+    bool unchangedSinceSync() const {
+        if (!synced || structureDirty || Transform::changeCount() != syncedChanges) return false;
+        for (auto& rp : colliders) {
+            const ColliderRec& r = *rp;
+            if (r.comp->enabled != r.seenEnabled) return false;
+            if (r.built && !SameAsBuilt(r)) return false;
+        }
+        return true;
+    }
+
+    static bool SameAsBuilt(const ColliderRec& r) {
+        const Collider2D& c = *r.comp;
+        const ColliderShape& s = r.shape;
+        if (c.isTrigger != r.trigger || !(c.offset == s.offset)) return false;
+        if (r.box) return s.kind == ColliderShape::Kind::Box && r.box->size == s.size;
+        if (r.polygon) {
+            const std::vector<Vec2>& p = r.polygon->points;
+            if (s.kind != ColliderShape::Kind::Polygon || p.size() != s.points.size()) return false;
+            for (size_t i = 0; i < p.size(); ++i)
+                if (!(p[i] == s.points[i])) return false;
+            return true;
+        }
+        return c.sameShape(s);
+    }
+
     void prepareQuery() {
         if (world.IsLocked()) return;
         if (!adopted && host) adopt(*host);
-        sync();
+        if (!unchangedSinceSync()) sync();
     }
 
     static bool Accept(b2Fixture* f, const QueryFilter& filter) {
@@ -689,7 +769,10 @@ Physics2D::~Physics2D() = default;
 void Physics2D::fixedStep(World& world, float dt) { impl_->fixedStep(world, dt); }
 void Physics2D::componentAdded(Component& c) { impl_->add(c); }
 void Physics2D::componentRemoved(Component& c) { impl_->remove(c); }
-void Physics2D::activationChanged(GameObject&) { impl_->structureDirty = true; }
+void Physics2D::activationChanged(GameObject&) {
+    impl_->structureDirty = true;
+    impl_->synced = false;
+}
 
 int Physics2D::bodyCount() const {
     int n = 0;
@@ -719,33 +802,94 @@ Collider2D* Physics2D::OverlapPoint(Vec2 point, const QueryFilter& filter) {
     return q.found;
 }
 
+namespace {
+
+// A box query's shape. Most are upright: their bounds and their overlaps with
+// polygons need no Box2D shape, which is made only when one is asked for.
+struct BoxProbe {
+    b2Vec2 mid, half;
+    float angle = 0;
+    b2Transform xf;
+    b2PolygonShape shape;
+    bool shapeMade = false;
+
+    BoxProbe(Vec2 center, Vec2 size, float angleDegrees)
+        : mid(center.x, center.y),
+          half(std::max(std::fabs(size.x) / 2, b2_linearSlop), std::max(std::fabs(size.y) / 2, b2_linearSlop)),
+          angle(angleDegrees * kDegToRad) {
+        xf.SetIdentity();
+    }
+    const b2PolygonShape& box() {
+        if (!shapeMade) shape.SetAsBox(half.x, half.y, mid, angle);
+        shapeMade = true;
+        return shape;
+    }
+    b2AABB bounds() {
+        b2AABB out;
+        if (angle != 0) {
+            box().ComputeAABB(&out, xf, 0);
+            return out;
+        }
+        // As b2PolygonShape::ComputeAABB has it for the same box, to the bit.
+        b2Vec2 skin(b2_polygonRadius, b2_polygonRadius);
+        out.lowerBound = b2Vec2(-half.x + mid.x, -half.y + mid.y) - skin;
+        out.upperBound = b2Vec2(half.x + mid.x, half.y + mid.y) + skin;
+        return out;
+    }
+    // b2TestOverlap's answer, settled by the cheap face test when it is clear
+    // either way and by Box2D's distance routine only near the skin.
+    bool touches(const b2Fixture& f) {
+        const b2Shape* other = f.GetShape();
+        const b2Transform& xo = f.GetBody()->GetTransform();
+        if (other->GetType() == b2Shape::e_polygon) {
+            const auto& p = *static_cast<const b2PolygonShape*>(other);
+            constexpr float kMargin = 1e-4f;
+            float sep = angle == 0 ? UprightBoxSeparation(mid, half, p, xo) : FaceSeparation(box(), xf, p, xo);
+            if (sep > b2_polygonRadius + p.m_radius + kMargin) return false;
+            if (sep < -kMargin) return true;
+        }
+        return b2TestOverlap(&box(), 0, other, 0, xf, xo);
+    }
+};
+
+} // namespace
+
 std::vector<Collider2D*> Physics2D::OverlapBox(Vec2 center, Vec2 size, float angleDegrees, const QueryFilter& filter) {
     impl_->prepareQuery();
-    b2PolygonShape shape;
-    shape.SetAsBox(std::max(std::fabs(size.x) / 2, b2_linearSlop), std::max(std::fabs(size.y) / 2, b2_linearSlop),
-                   {center.x, center.y}, angleDegrees * kDegToRad);
-    b2Transform identity;
-    identity.SetIdentity();
     struct Query : b2QueryCallback {
-        const b2Shape* shape;
-        b2Transform xf;
+        BoxProbe* probe;
         const QueryFilter* filter;
         std::vector<Collider2D*> found;
         bool ReportFixture(b2Fixture* f) override {
             if (!Impl::Accept(f, *filter)) return true;
             Collider2D* c = Impl::RecOf(f)->comp;
             if (std::find(found.begin(), found.end(), c) != found.end()) return true;
-            if (b2TestOverlap(shape, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform())) found.push_back(c);
+            if (probe->touches(*f)) found.push_back(c);
             return true;
         }
     } q;
-    q.shape = &shape;
-    q.xf = identity;
+    BoxProbe probe(center, size, angleDegrees);
+    q.probe = &probe;
     q.filter = &filter;
-    b2AABB box;
-    shape.ComputeAABB(&box, identity, 0);
-    impl_->world.QueryAABB(&q, box);
+    impl_->world.QueryAABB(&q, probe.bounds());
     return q.found;
+}
+
+bool Physics2D::Overlaps(const Collider2D& collider, Vec2 center, Vec2 size, float angleDegrees) {
+    impl_->prepareQuery();
+    auto it = impl_->colliderOf.find(const_cast<Collider2D*>(&collider));
+    if (it == impl_->colliderOf.end()) return false;
+    BoxProbe probe(center, size, angleDegrees);
+    b2AABB bounds = probe.bounds();
+    for (b2Fixture* f : it->second->fixtures) {
+        // Far from the fixture's bounds (which cover its last move) it cannot touch.
+        b2AABB near = f->GetAABB(0);
+        near.lowerBound -= b2Vec2(kBoundsPad, kBoundsPad);
+        near.upperBound += b2Vec2(kBoundsPad, kBoundsPad);
+        if (!b2TestOverlap(bounds, near)) continue;
+        if (probe.touches(*f)) return true;
+    }
+    return false;
 }
 
 RaycastHit Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, const QueryFilter& filter) {

@@ -58,6 +58,9 @@ public:
     Collider2D* OverlapPoint(Vec2 point, const QueryFilter& filter = {});
     std::vector<Collider2D*> OverlapBox(Vec2 center, Vec2 size, float angleDegrees = 0,
                                         const QueryFilter& filter = {});
+    // Whether OverlapBox with this box would report this collider: cheaper
+    // than a query when a few colliders are tested against many boxes.
+    bool Overlaps(const Collider2D& collider, Vec2 center, Vec2 size, float angleDegrees = 0);
     // The first collider along the ray; a ray starting inside a collider does
     // not hit that collider.
     RaycastHit Raycast(Vec2 origin, Vec2 direction, float distance, const QueryFilter& filter = {});
