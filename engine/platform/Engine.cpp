@@ -67,7 +67,10 @@ AudioDevice OpenSound(const EngineOptions& o) {
     if (mode == S::Auto) mode = o.headless ? S::Loopback : S::System;
     if (mode == S::System) return AudioDevice::openSystem();
     if (mode == S::Loopback) {
-        AudioDevice d = AudioDevice::openLoopback();
+        // 16-bit output files open in every sound tool.
+        AudioFormat f;
+        if (!o.soundOut.empty()) f.sample = SampleType::Int16;
+        AudioDevice d = AudioDevice::openLoopback(f);
         if (!o.soundOut.empty() && !d.startWavOutput(o.soundOut))
             Log("sound: cannot write " + o.soundOut.string());
         return d;
