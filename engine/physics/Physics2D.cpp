@@ -876,7 +876,10 @@ std::vector<Collider2D*> Physics2D::OverlapBox(Vec2 center, Vec2 size, float ang
 }
 
 bool Physics2D::Overlaps(const Collider2D& collider, Vec2 center, Vec2 size, float angleDegrees) {
-    impl_->prepareQuery();
+    // Moves and switches count as for a query; field writes since the last one do not.
+    Impl& m = *impl_;
+    if (!m.world.IsLocked() && (!m.synced || m.structureDirty || Transform::changeCount() != m.syncedChanges))
+        m.prepareQuery();
     auto it = impl_->colliderOf.find(const_cast<Collider2D*>(&collider));
     if (it == impl_->colliderOf.end()) return false;
     BoxProbe probe(center, size, angleDegrees);

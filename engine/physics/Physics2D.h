@@ -59,7 +59,9 @@ public:
     std::vector<Collider2D*> OverlapBox(Vec2 center, Vec2 size, float angleDegrees = 0,
                                         const QueryFilter& filter = {});
     // Whether OverlapBox with this box would report this collider: cheaper
-    // than a query when a few colliders are tested against many boxes.
+    // than a query when a few colliders a query found are tested against many
+    // boxes. Moves since then count; writes to collider fields since the last
+    // query are seen at the next query or step.
     bool Overlaps(const Collider2D& collider, Vec2 center, Vec2 size, float angleDegrees = 0);
     // The first collider along the ray; a ray starting inside a collider does
     // not hit that collider.
