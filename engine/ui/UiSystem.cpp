@@ -97,7 +97,10 @@ void UiSystem::sceneUnloaded(World&) {
 void UiSystem::beginFrame(World& w) {
     if (!renderer())
         if (Renderer* r = w.module<Renderer>()) r->addLayer(this);
-    for (Button* b : w.FindComponents<Button>()) b->pressed_ = b->focused_ = false;
+    for (auto& h : lit_)
+        if (GameObject* o = h.get())
+            if (Button* b = o->GetComponent<Button>()) b->pressed_ = b->focused_ = false;
+    lit_.clear();
 
     Button* clicked = nullptr;
     if (const Input* in = w.module<Input>()) {
@@ -113,8 +116,8 @@ void UiSystem::beginFrame(World& w) {
             if (in->pointerReleased()) {
                 if (over) clicked = b;
                 pressed_.reset();
-            } else if (b) {
-                b->pressed_ = over;
+            } else if (b && over) {
+                light(*b, true);
             }
         }
         for (NavKey k : {NavKey::Up, NavKey::Down, NavKey::Left, NavKey::Right})
@@ -127,8 +130,14 @@ void UiSystem::beginFrame(World& w) {
     }
     if (focusVisible_)
         if (GameObject* f = focus_.get())
-            if (Button* b = f->GetComponent<Button>()) b->focused_ = true;
+            if (Button* b = f->GetComponent<Button>()) light(*b, false);
     if (clicked) clicked->Invoke();
+}
+
+void UiSystem::light(Button& b, bool pressed) {
+    if (pressed) b.pressed_ = true;
+    else b.focused_ = true;
+    lit_.push_back(b.gameObject().handle());
 }
 
 void UiSystem::navigate(World& w, NavKey k) {

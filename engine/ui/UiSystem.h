@@ -53,8 +53,13 @@ private:
     // shield over the menu keeps the focus off the buttons it covers.
     bool reachable(World& w, const Button& b) const;
 
+    void light(Button& b, bool pressed);
+
     Handle<GameObject> pressed_;
     Handle<GameObject> focus_;
+    // The buttons drawn pressed or focused this frame: only they need their
+    // look reset at the next, not every button of the world.
+    std::vector<Handle<GameObject>> lit_;
     bool focusVisible_ = false;
 };
 
