@@ -50,21 +50,30 @@ constexpr Kind kKinds[] = {
     {"petrol", 0.23f, 0.28f, -220, true},
 };
 
-bool HasWall(Physics2D& physics, Vec2 centre, Vec2 size) {
-    for (Collider2D* c : physics.OverlapBox(centre, size))
-        if (c->enabled && c->gameObject().CompareTag("wall")) return true;
+// The walls across a band of road: one query over the whole view, so that
+// each probe of the band tests only these few colliders.
+std::vector<Collider2D*> WallsAcross(Physics2D& physics, float y, float height) {
+    std::vector<Collider2D*> walls;
+    for (Collider2D* c : physics.OverlapBox({0, y}, {9.1f, height}))
+        if (c->enabled && c->gameObject().CompareTag("wall")) walls.push_back(c);
+    return walls;
+}
+
+bool HasWall(Physics2D& physics, const std::vector<Collider2D*>& walls, Vec2 centre, Vec2 size) {
+    for (Collider2D* c : walls)
+        if (physics.Overlaps(*c, centre, size)) return true;
     return false;
 }
 
 // The innermost x of the wall on one side of a band of road (side -1 left,
 // +1 right), searched between the road's centre and the view's edge: x = 0 is
 // always road.
-float WallEdge(Physics2D& physics, float y, float height, int side) {
+float WallEdge(Physics2D& physics, const std::vector<Collider2D*>& walls, float y, float height, int side) {
     float in = 0, out = 4.5f * static_cast<float>(side);
-    if (!HasWall(physics, {out, y}, {0.02f, height})) return out;
+    if (!HasWall(physics, walls, {out, y}, {0.02f, height})) return out;
     for (int i = 0; i < 8; ++i) {
         float mid = (in + out) / 2;
-        if (HasWall(physics, {mid, y}, {0.02f, height})) out = mid;
+        if (HasWall(physics, walls, {mid, y}, {0.02f, height})) out = mid;
         else in = mid;
     }
     return out;
@@ -228,8 +237,9 @@ void Autopilot::RoadEdges(Vec2 car, float speed) {
     float height = 2 * kCarHalfLength + speed * kStep * kRowEvery;
     for (int r = 0; r < kRows; ++r) {
         float y = car.y + speed * kStep * static_cast<float>(r * kRowEvery);
-        left_[static_cast<size_t>(r)] = WallEdge(*physics, y, height, -1);
-        right_[static_cast<size_t>(r)] = WallEdge(*physics, y, height, +1);
+        std::vector<Collider2D*> walls = WallsAcross(*physics, y, height);
+        left_[static_cast<size_t>(r)] = WallEdge(*physics, walls, y, height, -1);
+        right_[static_cast<size_t>(r)] = WallEdge(*physics, walls, y, height, +1);
     }
 }
 
@@ -246,6 +256,35 @@ void Autopilot::Drive() {
     std::vector<Obstacle> things;
     Observe(dt, things);
     RoadEdges(at, speed);
+
+    // What each thing does at each step does not depend on the line: the
+    // things level with the car then, and the band each may fill.
+    struct Near {
+        size_t j;
+        float lo, hi, margin;
+    };
+    std::vector<std::vector<Near>> nearAt(kSteps);
+    for (int k = 0; k < kSteps; ++k) {
+        float t = kStep * static_cast<float>(k);
+        size_t r = static_cast<size_t>(std::min(k / kRowEvery, kRows - 1));
+        for (size_t j = 0; j < things.size(); ++j) {
+            const Obstacle& o = things[j];
+            float y = o.y + o.vy * t;
+            if (std::fabs(y - at.y) >= o.halfLength + kCarHalfLength + 0.1f) continue;
+            // Traffic may swerve: allow for the way it moves and the band it has swept.
+            float lo = o.x, hi = o.x, margin = 0.06f;
+            if (o.traffic) {
+                float drift = o.vx * std::min(t, 0.7f);
+                lo = std::min({o.minX, o.x, o.x + drift});
+                hi = std::max({o.maxX, o.x, o.x + drift});
+                // ...but not through the walls.
+                lo = std::max(lo, left_[r] + o.halfWidth);
+                hi = std::min(hi, right_[r] - o.halfWidth);
+                margin = 0.08f + 0.12f * t;
+            }
+            nearAt[static_cast<size_t>(k)].push_back({j, lo, hi, margin});
+        }
+    }
 
     float best = at.x, bestCost = 1e30f;
     int lines = static_cast<int>((kLineMax - kLineMin) / kLineStep + 0.5f) + 1;
@@ -270,22 +309,11 @@ void Autopilot::Drive() {
                 // A knock throws the car 0.65 aside: keep some room to the walls.
                 if (clearance < 0.7f) cost += 8 * (0.7f - clearance) * urgency;
             }
-            for (size_t j = 0; j < things.size(); ++j) {
+            for (const Near& n : nearAt[static_cast<size_t>(k)]) {
+                size_t j = n.j;
                 const Obstacle& o = things[j];
                 if (severity[j] >= 1) continue;
-                float y = o.y + o.vy * t;
-                if (std::fabs(y - at.y) >= o.halfLength + kCarHalfLength + 0.1f) continue;
-                // Traffic may swerve: allow for the way it moves and the band it has swept.
-                float lo = o.x, hi = o.x, margin = 0.06f;
-                if (o.traffic) {
-                    float drift = o.vx * std::min(t, 0.7f);
-                    lo = std::min({o.minX, o.x, o.x + drift});
-                    hi = std::max({o.maxX, o.x, o.x + drift});
-                    // ...but not through the walls.
-                    lo = std::max(lo, left_[r] + o.halfWidth);
-                    hi = std::min(hi, right_[r] - o.halfWidth);
-                    margin = 0.08f + 0.12f * t;
-                }
+                float lo = n.lo, hi = n.hi, margin = n.margin;
                 // How far the car would have to move to get clear (> 0: it hits).
                 float overlap = std::min(x + kCarHalfWidth - (lo - o.halfWidth - margin),
                                          hi + o.halfWidth + margin - (x - kCarHalfWidth));
