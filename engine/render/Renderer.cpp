@@ -28,6 +28,10 @@ constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSa
 // the cache grows past kMaxTexts (a score that changes every frame).
 constexpr uint64_t kTextMaxAge = 300;
 constexpr size_t kMaxTexts = 512;
+// Sprites scaled to their drawn size (software drawing only) are dropped when
+// unused for this many drawn frames, or oldest first past kMaxScaledBytes.
+constexpr uint64_t kScaledMaxAge = 120;
+constexpr size_t kMaxScaledBytes = 64u << 20;
 
 Uint8 To8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -111,7 +115,28 @@ struct Renderer::Impl {
         int w = 0, h = 0;
         bool builtin = false;
         bool opaque = false; // no see-through pixel: copied without blending, much faster
+        SDL_Surface* pixels = nullptr; // software drawing: what scaled copies are made from
     };
+    // A sprite scaled once to a drawn size: software copies at their own size
+    // are plain row copies, while scaling in every copy costs most of a frame.
+    struct ScaledKey {
+        SDL_Texture* of;
+        int w, h;
+        friend bool operator==(const ScaledKey&, const ScaledKey&) = default;
+    };
+    struct ScaledHash {
+        size_t operator()(const ScaledKey& k) const {
+            return std::hash<const void*>()(k.of) ^ (static_cast<size_t>(k.w) * 73856093u) ^
+                   (static_cast<size_t>(k.h) * 19349663u);
+        }
+    };
+    struct Scaled {
+        SDL_Texture* tex = nullptr;
+        size_t bytes = 0;
+        uint64_t used = 0;
+    };
+    std::unordered_map<ScaledKey, Scaled, ScaledHash> scaled;
+    size_t scaledBytes = 0;
     std::unordered_map<std::string, Tex> sprites;
     std::unordered_map<std::string, std::string> registered; // name -> encoded bytes
     std::unordered_set<std::string> missing; // logged once
@@ -127,7 +152,11 @@ struct Renderer::Impl {
     std::unordered_map<std::string, TextTex> texts;
 
     ~Impl() {
-        for (auto& [n, t] : sprites) SDL_DestroyTexture(t.tex);
+        for (auto& [k, t] : scaled) SDL_DestroyTexture(t.tex);
+        for (auto& [n, t] : sprites) {
+            SDL_DestroyTexture(t.tex);
+            if (t.pixels) SDL_FreeSurface(t.pixels);
+        }
         for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
         for (auto& [k, f] : fonts)
             if (f) TTF_CloseFont(f);
@@ -169,7 +198,8 @@ struct Renderer::Impl {
         t.tex = SDL_CreateTextureFromSurface(sdl, s);
         t.w = s->w;
         t.h = s->h;
-        SDL_FreeSurface(s);
+        if (target && t.tex && s->format->format == SDL_PIXELFORMAT_ARGB8888) t.pixels = s;
+        else SDL_FreeSurface(s);
         if (!t.tex) {
             missing.insert(name);
             Log("sprite '" + name + "' gives no texture: " + SDL_GetError());
@@ -220,14 +250,21 @@ struct Renderer::Impl {
         return fonts[key] = f;
     }
 
-    const TextTex* textLine(TTF_Font* f, const std::string& fontKey, const std::string& line) {
-        std::string key = fontKey + line;
+    // Lines are rendered in their colour: copies need no colour change then,
+    // which keeps the software blend on its fast path.
+    const TextTex* textLine(TTF_Font* f, const std::string& fontKey, const std::string& line, Color c) {
+        SDL_Color fg{To8(c.r), To8(c.g), To8(c.b), 255};
+        std::string key = fontKey;
+        key += static_cast<char>(fg.r);
+        key += static_cast<char>(fg.g);
+        key += static_cast<char>(fg.b);
+        key += line;
         auto it = texts.find(key);
         if (it != texts.end()) {
             it->second.used = frame;
             return &it->second;
         }
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), fg);
         if (!s) return nullptr;
         TextTex t;
         t.tex = SDL_CreateTextureFromSurface(sdl, s);
@@ -238,6 +275,88 @@ struct Renderer::Impl {
         if (!t.tex) return nullptr;
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
         return &(texts[key] = t);
+    }
+
+    // Drops a sprite's texture and everything made from it.
+    void forget(Tex& t) {
+        for (auto it = scaled.begin(); it != scaled.end();) {
+            if (it->first.of == t.tex) {
+                scaledBytes -= it->second.bytes;
+                SDL_DestroyTexture(it->second.tex);
+                it = scaled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        SDL_DestroyTexture(t.tex);
+        if (t.pixels) SDL_FreeSurface(t.pixels);
+        t.tex = nullptr;
+        t.pixels = nullptr;
+    }
+
+    SDL_Texture* scaledFor(const Tex& t, int sw, int sh) {
+        ScaledKey key{t.tex, sw, sh};
+        auto it = scaled.find(key);
+        if (it != scaled.end()) {
+            it->second.used = frame;
+            return it->second.tex;
+        }
+        SDL_Surface* s = MakeSurfaceLike(t.pixels, sw, sh);
+        if (!s) return nullptr;
+        SDL_Texture* tex = nullptr;
+        if (SDL_SoftStretchLinear(t.pixels, nullptr, s, nullptr) == 0) tex = SDL_CreateTextureFromSurface(sdl, s);
+        SDL_FreeSurface(s);
+        if (!tex) return nullptr;
+        size_t bytes = static_cast<size_t>(sw) * static_cast<size_t>(sh) * 4;
+        scaled[key] = Scaled{tex, bytes, frame};
+        scaledBytes += bytes;
+        return tex;
+    }
+
+    static SDL_Surface* MakeSurfaceLike(const SDL_Surface* like, int sw, int sh) {
+        return SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, like->format->format);
+    }
+
+    void evictScaled() {
+        for (auto it = scaled.begin(); it != scaled.end();) {
+            if (frame - it->second.used > kScaledMaxAge) {
+                scaledBytes -= it->second.bytes;
+                SDL_DestroyTexture(it->second.tex);
+                it = scaled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        while (scaledBytes > kMaxScaledBytes) {
+            auto oldest = scaled.begin();
+            for (auto it = scaled.begin(); it != scaled.end(); ++it)
+                if (it->second.used < oldest->second.used) oldest = it;
+            if (oldest == scaled.end() || oldest->second.used == frame) break; // all needed now
+            scaledBytes -= oldest->second.bytes;
+            SDL_DestroyTexture(oldest->second.tex);
+            scaled.erase(oldest);
+        }
+    }
+
+    // A sprite into dst; fill < 1 shows only its left part (a gauge).
+    void copySprite(const Tex& t, SDL_FRect dst, float fill, Color c, double angle = 0,
+                    SDL_RendererFlip flip = SDL_FLIP_NONE) {
+        // Whole pixels, as the software renderer takes them.
+        int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+        bool plain = angle == 0 && flip == SDL_FLIP_NONE;
+        if (t.pixels && plain && dw > 0 && dh > 0 && (dw != t.w || dh != t.h) &&
+            static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4 <= kMaxScaledBytes / 4)
+            if (SDL_Texture* s = scaledFor(t, dw, dh)) {
+                int shown = fill < 1 ? std::max(1, static_cast<int>(dst.w * fill)) : dw;
+                SDL_Rect src{0, 0, shown, dh};
+                SDL_FRect to{static_cast<float>(static_cast<int>(dst.x)), static_cast<float>(static_cast<int>(dst.y)),
+                             static_cast<float>(shown), static_cast<float>(dh)};
+                copy(s, fill < 1 ? &src : nullptr, to, c, 0, SDL_FLIP_NONE, t.opaque);
+                return;
+            }
+        SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(t.w * fill))), t.h};
+        if (fill < 1) dst.w *= fill;
+        copy(t.tex, fill < 1 ? &src : nullptr, dst, c, angle, flip, t.opaque);
     }
 
     void evictTexts() {
@@ -271,39 +390,74 @@ struct Renderer::Impl {
         }
     }
 
+    struct Draw {
+        const Tex* tex;
+        SDL_FRect dst;
+        Color color;
+        double angle;
+        SDL_RendererFlip flip;
+    };
+    std::vector<SpriteRenderer*> drawList; // kept between frames: no allocation per frame
+    std::vector<Draw> draws;
+    std::vector<std::pair<int, int>> spans;
+
+    // Whether opaque, unturned sprites cover every pixel (the road does): then
+    // clearing first is a whole screen written for nothing.
+    bool covered() {
+        spans.clear();
+        for (const Draw& d : draws) {
+            if (!d.tex->opaque || d.color.a < 1 || d.angle != 0) continue;
+            int x = static_cast<int>(d.dst.x), y = static_cast<int>(d.dst.y);
+            if (x > 0 || x + static_cast<int>(d.dst.w) < w) continue;
+            spans.emplace_back(y, y + static_cast<int>(d.dst.h));
+        }
+        std::sort(spans.begin(), spans.end());
+        int reached = 0;
+        for (auto [from, to] : spans) {
+            if (from > reached) return false;
+            reached = std::max(reached, to);
+        }
+        return reached >= h;
+    }
+
     void drawWorld(World& world) {
         Camera* cam = Camera::main(world);
-        Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, To8(bg.r), To8(bg.g), To8(bg.b), 255);
-        SDL_RenderClear(sdl);
-        if (!cam) return;
-        std::vector<SpriteRenderer*> list;
-        for (SpriteRenderer* s : world.FindComponents<SpriteRenderer>())
-            if (s->isActiveAndEnabled() && s->color.a > 0) list.push_back(s);
-        std::stable_sort(list.begin(), list.end(),
-                         [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
-        const float ppu = cam->pixelsPerUnit();
-        for (SpriteRenderer* s : list) {
-            const Transform& t = s->transform();
-            Vec3 scale = t.lossyScale();
-            float pw = s->size.x * std::abs(scale.x) * ppu, ph = s->size.y * std::abs(scale.y) * ppu;
-            if (pw <= 0 || ph <= 0) continue;
-            Vec3 at = cam->WorldToScreenPoint(t.position());
-            float reach = 0.5f * std::hypot(pw, ph);
-            if (at.x + reach < 0 || at.x - reach > static_cast<float>(w) || at.y + reach < 0 ||
-                at.y - reach > static_cast<float>(h))
-                continue;
-            const Tex* tex = sprite(s->sprite, world.assets().dataDir());
-            if (!tex) continue;
-            int flip = SDL_FLIP_NONE;
-            if (s->flipX != (scale.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
-            if (s->flipY != (scale.y < 0)) flip |= SDL_FLIP_VERTICAL;
-            SDL_FRect dst{at.x - pw / 2, static_cast<float>(h) - at.y - ph / 2, pw, ph};
-            // World angles turn anticlockwise with y up; SDL turns clockwise with y down.
-            copy(tex->tex, nullptr, dst, s->color, -static_cast<double>(t.eulerAngles().z),
-                 static_cast<SDL_RendererFlip>(flip), tex->opaque);
+        draws.clear();
+        if (cam) {
+            drawList.clear();
+            for (SpriteRenderer* s : world.FindComponents<SpriteRenderer>())
+                if (s->isActiveAndEnabled() && s->color.a > 0) drawList.push_back(s);
+            std::stable_sort(drawList.begin(), drawList.end(),
+                             [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+            const float ppu = cam->pixelsPerUnit();
+            for (SpriteRenderer* s : drawList) {
+                const Transform& t = s->transform();
+                Vec3 scale = t.lossyScale();
+                float pw = s->size.x * std::abs(scale.x) * ppu, ph = s->size.y * std::abs(scale.y) * ppu;
+                if (pw <= 0 || ph <= 0) continue;
+                Vec3 at = cam->WorldToScreenPoint(t.position());
+                float reach = 0.5f * std::hypot(pw, ph);
+                if (at.x + reach < 0 || at.x - reach > static_cast<float>(w) || at.y + reach < 0 ||
+                    at.y - reach > static_cast<float>(h))
+                    continue;
+                const Tex* tex = sprite(s->sprite, world.assets().dataDir());
+                if (!tex) continue;
+                int flip = SDL_FLIP_NONE;
+                if (s->flipX != (scale.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
+                if (s->flipY != (scale.y < 0)) flip |= SDL_FLIP_VERTICAL;
+                SDL_FRect dst{at.x - pw / 2, static_cast<float>(h) - at.y - ph / 2, pw, ph};
+                // World angles turn anticlockwise with y up; SDL turns clockwise with y down.
+                draws.push_back({tex, dst, s->color, -static_cast<double>(t.eulerAngles().z),
+                                 static_cast<SDL_RendererFlip>(flip)});
+            }
         }
+        if (!target || !covered()) {
+            Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl, To8(bg.r), To8(bg.g), To8(bg.b), 255);
+            SDL_RenderClear(sdl);
+        }
+        for (const Draw& d : draws) copySprite(*d.tex, d.dst, 1, d.color, d.angle, d.flip);
     }
 
     bool readPixels(Bitmap& out) {
@@ -376,6 +530,7 @@ void Renderer::render(World& w) {
     m.drawWorld(w);
     for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->drawLayer(w, *this);
     m.evictTexts();
+    m.evictScaled();
     m.haveFrame = true;
     if (!m.pendingShot.empty()) {
         auto path = std::move(m.pendingShot);
@@ -420,7 +575,7 @@ size_t Renderer::unloadUnused(World& w) {
     size_t freed = 0;
     for (auto it = impl_->sprites.begin(); it != impl_->sprites.end();) {
         if (!it->second.builtin && !used.count(it->first)) {
-            SDL_DestroyTexture(it->second.tex);
+            impl_->forget(it->second);
             it = impl_->sprites.erase(it);
             ++freed;
         } else {
@@ -466,9 +621,7 @@ void Renderer::drawSprite(const std::string& name, Rect r, Color c, float fill) 
     if (c.a <= 0 || r.width <= 0 || r.height <= 0 || fill <= 0) return;
     const Impl::Tex* t = impl_->sprite(name);
     if (!t) return;
-    SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(t->w * fill))), t->h};
-    SDL_FRect dst{r.x, impl_->sdlY(r.y, r.height), r.width * fill, r.height};
-    impl_->copy(t->tex, fill < 1 ? &src : nullptr, dst, c, 0, SDL_FLIP_NONE, t->opaque);
+    impl_->copySprite(*t, {r.x, impl_->sdlY(r.y, r.height), r.width, r.height}, fill, c);
 }
 
 bool Renderer::registerSprite(const std::string& name, const std::string& encodedBytes) {
@@ -477,7 +630,7 @@ bool Renderer::registerSprite(const std::string& name, const std::string& encode
     SDL_FreeSurface(s);
     Impl& m = *impl_;
     if (auto it = m.sprites.find(name); it != m.sprites.end()) {
-        SDL_DestroyTexture(it->second.tex);
+        m.forget(it->second);
         m.sprites.erase(it);
     }
     m.missing.erase(name);
@@ -540,7 +693,7 @@ void Renderer::drawText(const std::string& text, Rect r, const TextStyle& st) {
     TTF_Font* outlineFont = outline > 0 ? m.font(st.bold, px, outline, &outlineKey) : nullptr;
     for (const std::string& line : lines) {
         if (!line.empty()) {
-            const Impl::TextTex* t = m.textLine(font, fontKey, line);
+            const Impl::TextTex* t = m.textLine(font, fontKey, line, st.color);
             if (t) {
                 float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - static_cast<float>(t->w)) / 2
                                                     : r.xMax() - static_cast<float>(t->w);
@@ -548,16 +701,19 @@ void Renderer::drawText(const std::string& text, Rect r, const TextStyle& st) {
                 x = std::round(x);
                 float yy = std::round(y);
                 auto fw = static_cast<float>(t->w), fh = static_cast<float>(t->h);
+                auto seeThrough = [](Color c) { return Color{1, 1, 1, c.a}; };
                 if (st.shadowOffset.x != 0 || st.shadowOffset.y != 0)
-                    m.copy(t->tex, nullptr, {x + st.shadowOffset.x, yy - st.shadowOffset.y, fw, fh}, st.shadowColor);
+                    if (const Impl::TextTex* sh = m.textLine(font, fontKey, line, st.shadowColor))
+                        m.copy(sh->tex, nullptr, {x + st.shadowOffset.x, yy - st.shadowOffset.y, fw, fh},
+                               seeThrough(st.shadowColor));
                 if (outlineFont)
-                    if (const Impl::TextTex* o = m.textLine(outlineFont, outlineKey, line)) {
+                    if (const Impl::TextTex* o = m.textLine(outlineFont, outlineKey, line, st.outlineColor)) {
                         auto ol = static_cast<float>(outline);
                         m.copy(o->tex, nullptr,
                                {x - ol, yy - ol, static_cast<float>(o->w), static_cast<float>(o->h)},
-                               st.outlineColor);
+                               seeThrough(st.outlineColor));
                     }
-                m.copy(t->tex, nullptr, {x, yy, fw, fh}, st.color);
+                m.copy(t->tex, nullptr, {x, yy, fw, fh}, seeThrough(st.color));
             }
         }
         y += skip;

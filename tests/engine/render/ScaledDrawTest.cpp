@@ -1,0 +1,89 @@
+// Software drawing keeps sprites scaled to their drawn size and skips the
+// clear under opaque sprites that cover the frame: neither may show a stale
+// picture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/core/Assets.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+// An opaque w x h PNG of one colour, as bytes.
+std::string SolidPng(int w, int h, Rgba c) {
+    Bitmap b;
+    b.width = w;
+    b.height = h;
+    for (int i = 0; i < w * h; ++i) b.rgba.insert(b.rgba.end(), {c.r, c.g, c.b, c.a});
+    auto path = std::filesystem::temp_directory_path() / "kestrun_scaled_draw.png";
+    EXPECT_TRUE(b.savePng(path));
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+struct ScaledDrawTest : ::testing::Test {
+    std::unique_ptr<Renderer> r = Renderer::Offscreen(90, 160);
+    World w;
+    const Rgba background{0, 0, 64, 255};
+
+    ScaledDrawTest() {
+        w.addModule(r.get());
+        auto& cam = w.CreateObject("camera").AddComponent<Camera>();
+        cam.orthographicSize = 5; // 16 px a unit
+        cam.backgroundColor = {0, 0, 64.0f / 255, 1};
+    }
+    Bitmap frame() {
+        r->render(w);
+        return r->capture();
+    }
+    SpriteRenderer& sprite(const std::string& name, Vec2 size) {
+        auto& s = w.CreateObject(name).AddComponent<SpriteRenderer>();
+        s.sprite = name;
+        s.size = size;
+        return s;
+    }
+};
+
+TEST_F(ScaledDrawTest, AReplacedSpriteIsDrawnAnewAtEverySize) {
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    ASSERT_TRUE(r->registerSprite("patch", SolidPng(4, 4, red)));
+    SpriteRenderer& s = sprite("patch", {3, 3});
+    Bitmap first = frame();
+    EXPECT_EQ(first.pixel(45, 80), red);
+    EXPECT_EQ(first.pixel(45 + 30, 80), background);
+    ASSERT_TRUE(r->registerSprite("patch", SolidPng(4, 4, green)));
+    EXPECT_EQ(frame().pixel(45, 80), green);
+    s.size = {5, 5}; // another drawn size of the new picture
+    Bitmap b = frame();
+    EXPECT_EQ(b.pixel(45, 80), green);
+    EXPECT_EQ(b.pixel(45 + 36, 80), green);
+    EXPECT_EQ(b.pixel(45 + 42, 80), background);
+}
+
+TEST_F(ScaledDrawTest, TheBackgroundReturnsWhereACoveringSpriteLeaves) {
+    const Rgba grey{90, 90, 90, 255};
+    ASSERT_TRUE(r->registerSprite("wall", SolidPng(8, 8, grey)));
+    SpriteRenderer& s = sprite("wall", {6, 10.5f}); // the whole 5.625 x 10 view
+    Bitmap covered = frame();
+    EXPECT_EQ(covered.pixel(0, 0), grey);
+    EXPECT_EQ(covered.pixel(89, 159), grey);
+    s.transform().setPosition({0, 3, 0}); // the bottom of the frame shows again
+    Bitmap moved = frame();
+    EXPECT_EQ(moved.pixel(45, 5), background);
+    EXPECT_EQ(moved.pixel(45, 150), grey);
+    s.color.a = 0.5f; // see-through: the clear is needed under it
+    EXPECT_NE(frame().pixel(45, 150), grey);
+}
+
+} // namespace
