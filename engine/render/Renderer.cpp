@@ -97,11 +97,32 @@ SDL_Surface* Decode(const std::string& bytes) {
 
 bool ContainsBold(const std::string& path) { return path.find("Bold") != std::string::npos; }
 
+// Whether the renderer's GL is a rasterizer running on the CPU (no GPU, as on a
+// virtual display): our own software drawing, which scales each sprite once and
+// skips covered work, costs several times less than GL emulated pass by pass.
+// KESTRUN_RENDERER=gpu keeps GL anyway.
+bool GlOnTheCpu(SDL_Renderer* r) {
+    const char* want = SDL_getenv("KESTRUN_RENDERER");
+    if (want && SDL_strcmp(want, "gpu") == 0) return false;
+    bool forceSoftware = want && SDL_strcmp(want, "software") == 0;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !SDL_strstr(info.name, "opengl")) return forceSoftware;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    const char* name = glGetString ? reinterpret_cast<const char*>(glGetString(kGlRenderer)) : nullptr;
+    if (!name) return forceSoftware;
+    std::string n = name;
+    return forceSoftware || n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
+           n.find("Software Rasterizer") != std::string::npos || n.find("SWR") != std::string::npos;
+}
+
 } // namespace
 
 struct Renderer::Impl {
     SDL_Window* window = nullptr;
     SDL_Surface* target = nullptr; // offscreen only
+    bool software = false;         // SDL's software renderer draws (offscreen, or a window without a GPU)
     SDL_Renderer* sdl = nullptr;
     bool headless = false;
     int w = 0, h = 0;
@@ -198,7 +219,7 @@ struct Renderer::Impl {
         t.tex = SDL_CreateTextureFromSurface(sdl, s);
         t.w = s->w;
         t.h = s->h;
-        if (target && t.tex && s->format->format == SDL_PIXELFORMAT_ARGB8888) t.pixels = s;
+        if (software && t.tex && s->format->format == SDL_PIXELFORMAT_ARGB8888) t.pixels = s;
         else SDL_FreeSurface(s);
         if (!t.tex) {
             missing.insert(name);
@@ -380,7 +401,7 @@ struct Renderer::Impl {
         SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (angle == 0 && flip == SDL_FLIP_NONE) {
             SDL_RenderCopyF(sdl, tex, src, &dst);
-        } else if (angle != 0 && target) {
+        } else if (angle != 0 && software) {
             // Smooth turning in software costs more than the rest of a frame.
             SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
             SDL_RenderCopyExF(sdl, tex, src, &dst, angle, nullptr, flip);
@@ -451,7 +472,7 @@ struct Renderer::Impl {
                                  static_cast<SDL_RendererFlip>(flip)});
             }
         }
-        if (!target || !covered()) {
+        if (!software || !covered()) {
             Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
             SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(sdl, To8(bg.r), To8(bg.g), To8(bg.b), 255);
@@ -474,8 +495,18 @@ std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, bool vsync) {
     impl->window = static_cast<SDL_Window*>(sdlWindow);
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     impl->sdl = SDL_CreateRenderer(impl->window, -1, flags);
-    if (!impl->sdl) impl->sdl = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (impl->sdl && GlOnTheCpu(impl->sdl)) {
+        SDL_DestroyRenderer(impl->sdl);
+        impl->sdl = nullptr;
+    }
+    if (!impl->sdl) {
+        // Straight to the window through shared memory, not through a GL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        impl->sdl = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!impl->sdl) throw std::runtime_error(std::string("no renderer for the window: ") + SDL_GetError());
+    SDL_RendererInfo info;
+    impl->software = SDL_GetRendererInfo(impl->sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     impl->syncSize();
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
@@ -486,6 +517,7 @@ std::unique_ptr<Renderer> Renderer::Offscreen(int width, int height) {
     impl->target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!impl->target) throw std::runtime_error(std::string("no offscreen surface: ") + SDL_GetError());
     impl->sdl = SDL_CreateSoftwareRenderer(impl->target);
+    impl->software = true;
     if (!impl->sdl) throw std::runtime_error(std::string("no software renderer: ") + SDL_GetError());
     impl->w = width;
     impl->h = height;
