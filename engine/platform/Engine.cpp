@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 #include "engine/input/DesktopInput.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Clipboard.h"
@@ -182,8 +183,11 @@ void Engine::step(float dt) {
         desktop_->update(input_, world_.screen().width, world_.screen().height);
     }
     world_.step(dt);
-    if (startupMs_ == 0)
+    if (startupMs_ == 0) {
         startupMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+        // The windowed game writes no report: its start-up time is in the trace.
+        if (TraceOpen()) Trace("startup", {{"ms", startupMs_}});
+    }
 }
 
 void Engine::pause(bool paused) {
