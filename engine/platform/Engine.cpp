@@ -3,6 +3,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "engine/audio/AudioSource.h"
@@ -72,6 +76,9 @@ AudioDevice OpenSound(const EngineOptions& o) {
         AudioFormat f;
         if (!o.soundOut.empty()) f.sample = SampleType::Int16;
         AudioDevice d = AudioDevice::openLoopback(f);
+        // Only a harness that asked for the loopback reads the mix back; a
+        // headless run keeping it would grow by megabytes a minute.
+        if (o.sound == S::Auto) d.setCapture(false);
         if (!o.soundOut.empty() && !d.startWavOutput(o.soundOut))
             Log("sound: cannot write " + o.soundOut.string());
         return d;
@@ -98,6 +105,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     previous_ = g_engine;
     g_engine = this;
     RegisterEngineComponents();
+    if (const char* path = std::getenv("KESTRUN_MEMORY_LOG"); path && *path) memoryLog_ = std::fopen(path, "w");
     world_.assets().setDataDir(options_.gameData);
     world_.setSceneBuilder(LoadSceneFromData);
     world_.time().fixedDeltaTime = 0.02f;
@@ -158,6 +166,11 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 
 Engine::~Engine() {
     shutdown();
+    if (memoryLog_) {
+        nextMemoryLog_ = 0;
+        logMemory(); // the state at the end
+        std::fclose(memoryLog_);
+    }
     world_.Clear();
     http_->shutdown();
     Application::NoticeHandler() = nullptr;
@@ -188,6 +201,28 @@ void Engine::step(float dt) {
         // The windowed game writes no report: its start-up time is in the trace.
         if (TraceOpen()) Trace("startup", {{"ms", startupMs_}});
     }
+    if (memoryLog_) logMemory();
+}
+
+// KESTRUN_MEMORY_LOG=FILE: one line a minute of the run's own clock (real
+// time, which headless is its game time) with the resident memory now and at
+// its peak, from /proc/self/status; for soak runs and the memory target.
+void Engine::logMemory() {
+    double now = world_.time().realtimeSinceStartup;
+    if (now < nextMemoryLog_) return;
+    nextMemoryLog_ = now + 60;
+    std::ifstream status("/proc/self/status");
+    std::string line, rss = "?", hwm = "?";
+    while (std::getline(status, line)) {
+        auto value = [&line] {
+            size_t a = line.find_first_of("0123456789");
+            return a == std::string::npos ? std::string("?") : line.substr(a, line.find(' ', a) - a);
+        };
+        if (line.rfind("VmRSS:", 0) == 0) rss = value();
+        if (line.rfind("VmHWM:", 0) == 0) hwm = value();
+    }
+    std::fprintf(memoryLog_, "%.0f %s %s\n", now, rss.c_str(), hwm.c_str());
+    std::fflush(memoryLog_);
 }
 
 void Engine::pause(bool paused) {

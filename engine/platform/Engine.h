@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -67,6 +68,7 @@ public:
 private:
     void pollEvents();
     void pause(bool paused);
+    void logMemory();
 
     EngineOptions options_;
     // Modules outlive the world: its objects leave them as it goes.
@@ -86,6 +88,8 @@ private:
     bool fullscreen_ = false;
     float pixelScale_ = 1;
     double startupMs_ = 0;
+    std::FILE* memoryLog_ = nullptr; // KESTRUN_MEMORY_LOG
+    double nextMemoryLog_ = 0;
     Engine* previous_ = nullptr;
 };
 
