@@ -97,6 +97,24 @@ SDL_Surface* Decode(const std::string& bytes) {
 
 bool ContainsBold(const std::string& path) { return path.find("Bold") != std::string::npos; }
 
+// KESTRUN_RENDERER=software|gpu, or on Linux no graphics device at all: then
+// GL could only run on the CPU, and loading it costs start-up time and tens of
+// megabytes for nothing.
+bool NoGpu() {
+    const char* want = SDL_getenv("KESTRUN_RENDERER");
+    if (want && SDL_strcmp(want, "software") == 0) return true;
+    if (want && SDL_strcmp(want, "gpu") == 0) return false;
+#ifdef __linux__
+    std::error_code ec;
+    bool device = std::filesystem::exists("/dev/nvidia0", ec);
+    for (auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) device = true;
+    return !device;
+#else
+    return false;
+#endif
+}
+
 // Whether the renderer's GL is a rasterizer running on the CPU (no GPU, as on a
 // virtual display): our own software drawing, which scales each sprite once and
 // skips covered work, costs several times less than GL emulated pass by pass.
@@ -494,7 +512,7 @@ std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, bool vsync) {
     if (TTF_Init() != 0) throw std::runtime_error(std::string("text does not start: ") + TTF_GetError());
     impl->window = static_cast<SDL_Window*>(sdlWindow);
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    impl->sdl = SDL_CreateRenderer(impl->window, -1, flags);
+    if (!NoGpu()) impl->sdl = SDL_CreateRenderer(impl->window, -1, flags);
     if (impl->sdl && GlOnTheCpu(impl->sdl)) {
         SDL_DestroyRenderer(impl->sdl);
         impl->sdl = nullptr;
