@@ -19,12 +19,15 @@ void ApplyGameSettings(const engine::Settings& settings, const GameOptions& opti
 void StartAutopilot(engine::Engine& engine) {
     // KESTRUN_AUTOPILOT_NOSTEER=1: presses the buttons but never steers (a
     // baseline for its figures); KESTRUN_AUTOPILOT_LEVEL=0|1: the level it
-    // picks in the menu.
+    // picks in the menu; KESTRUN_AUTOPILOT_SOAK=1: it also pauses and resumes
+    // the race now and then (tools/soak.sh).
     Autopilot::Options o;
     const char* noSteer = std::getenv("KESTRUN_AUTOPILOT_NOSTEER");
     o.steer = !(noSteer && *noSteer && std::string(noSteer) != "0");
     if (const char* level = std::getenv("KESTRUN_AUTOPILOT_LEVEL"); level && (*level == '0' || *level == '1'))
         o.level = *level - '0';
+    const char* soak = std::getenv("KESTRUN_AUTOPILOT_SOAK");
+    o.soak = soak && *soak && std::string(soak) != "0";
     engine::World& w = engine.world();
     engine::GameObject& pilot = w.CreateObject("Autopilot");
     pilot.AddComponent<Autopilot>(o);

@@ -33,6 +33,8 @@ constexpr float kDeadBand = 0.04f;
 constexpr int kPressGap = 20, kSettleFrames = 30;
 // A rewarded video runs a few seconds; an interstitial's close waits for its button.
 constexpr int kVideoFrames = 60 * 12, kAdTapEvery = 30;
+// Soak runs pause the race this often and resume after this long.
+constexpr int kSoakPauseEvery = 60 * 40, kSoakPauseFrames = 90;
 
 struct Kind {
     const char* tag;
@@ -135,8 +137,13 @@ void Autopilot::Update() {
     // Pauses are the player's: hands off until they resume.
     if (w.time().timeScale == 0 || Shown("PausePanel")) {
         Release();
+        if (options_.soak && Shown("PausePanel")) {
+            if (pausedSince_ < 0) pausedSince_ = frame_;
+            if (frame_ - pausedSince_ >= kSoakPauseFrames && frame_ >= busyUntil_) Press("ResumeButton");
+        }
         return;
     }
+    pausedSince_ = -1;
     if (w.sceneIndex() == 0) Menu();
     else Race();
 }
@@ -184,7 +191,12 @@ void Autopilot::Race() {
         }
         return;
     }
-    if (options_.steer && GameManager::Instance && GameManager::Instance->GetGameState()) Drive();
+    bool racing = GameManager::Instance && GameManager::Instance->GetGameState();
+    if (options_.soak && racing && frame_ % kSoakPauseEvery == 0 && ready) {
+        Release();
+        if (Press("PauseButton")) return;
+    }
+    if (options_.steer && racing) Drive();
     else Release();
 }
 

@@ -20,6 +20,7 @@ public:
     struct Options {
         bool steer = true; // false: buttons only, never a touch
         int level = -1;    // 0 or 1: chosen in the menu before starting
+        bool soak = false; // also pauses the race now and then, and resumes after a moment
     };
     Autopilot() = default;
     explicit Autopilot(Options o) : options_(o) {}
@@ -60,6 +61,7 @@ private:
     long long busyUntil_ = 0;   // no new press before this frame
     long long videoUntil_ = 0;  // a rewarded video may be playing until then
     long long settleUntil_ = 0; // a new scene settles before the first press
+    long long pausedSince_ = -1; // soak: the pause panel showing since this frame
     int sceneLoads_ = -1;
     engine::Vec2 pointer_;
     std::vector<Track> tracks_;
