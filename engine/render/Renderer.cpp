@@ -25,9 +25,11 @@ namespace {
 
 constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // Text lines unused for this many drawn frames are dropped, and sooner when
-// the cache grows past kMaxTexts (a score that changes every frame).
+// the cache grows past kMaxTexts lines or kMaxTextBytes (a score that changes
+// every frame: each of its lines is a picture of its own).
 constexpr uint64_t kTextMaxAge = 300;
 constexpr size_t kMaxTexts = 512;
+constexpr size_t kMaxTextBytes = 4u << 20;
 // Sprites scaled to their drawn size (software drawing only) are dropped when
 // unused for this many drawn frames, or oldest first past kMaxScaledBytes.
 constexpr uint64_t kScaledMaxAge = 120;
@@ -150,7 +152,7 @@ struct Renderer::Impl {
     uint64_t frame = 0;
 
     struct Tex {
-        SDL_Texture* tex = nullptr;
+        mutable SDL_Texture* tex = nullptr; // software drawing: made when first drawn at its own size
         int w = 0, h = 0;
         bool builtin = false;
         bool opaque = false; // no see-through pixel: copied without blending, much faster
@@ -159,7 +161,7 @@ struct Renderer::Impl {
     // A sprite scaled once to a drawn size: software copies at their own size
     // are plain row copies, while scaling in every copy costs most of a frame.
     struct ScaledKey {
-        SDL_Texture* of;
+        const SDL_Surface* of;
         int w, h;
         friend bool operator==(const ScaledKey&, const ScaledKey&) = default;
     };
@@ -189,11 +191,13 @@ struct Renderer::Impl {
         uint64_t used = 0;
     };
     std::unordered_map<std::string, TextTex> texts;
+    size_t textBytes = 0;
+    static size_t BytesOf(const TextTex& t) { return static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4; }
 
     ~Impl() {
         for (auto& [k, t] : scaled) SDL_DestroyTexture(t.tex);
         for (auto& [n, t] : sprites) {
-            SDL_DestroyTexture(t.tex);
+            if (t.tex) SDL_DestroyTexture(t.tex);
             if (t.pixels) SDL_FreeSurface(t.pixels);
         }
         for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
@@ -234,11 +238,16 @@ struct Renderer::Impl {
             SDL_FreeSurface(s);
             s = c;
         }
-        t.tex = SDL_CreateTextureFromSurface(sdl, s);
         t.w = s->w;
         t.h = s->h;
-        if (software && t.tex && s->format->format == SDL_PIXELFORMAT_ARGB8888) t.pixels = s;
-        else SDL_FreeSurface(s);
+        // Software drawing mostly draws scaled copies: the texture at the
+        // sprite's own size waits until something draws it so.
+        if (software && s->format->format == SDL_PIXELFORMAT_ARGB8888) {
+            t.pixels = s;
+            return &(sprites[name] = t);
+        }
+        t.tex = SDL_CreateTextureFromSurface(sdl, s);
+        SDL_FreeSurface(s);
         if (!t.tex) {
             missing.insert(name);
             Log("sprite '" + name + "' gives no texture: " + SDL_GetError());
@@ -247,6 +256,17 @@ struct Renderer::Impl {
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
         return &(sprites[name] = t);
+    }
+
+    SDL_Texture* textureOf(const Tex& t) {
+        if (!t.tex && t.pixels) {
+            t.tex = SDL_CreateTextureFromSurface(sdl, t.pixels);
+            if (t.tex) {
+                SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+            }
+        }
+        return t.tex;
     }
 
     const Tex* sprite(const std::string& name) {
@@ -313,13 +333,14 @@ struct Renderer::Impl {
         SDL_FreeSurface(s);
         if (!t.tex) return nullptr;
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        textBytes += BytesOf(t);
         return &(texts[key] = t);
     }
 
     // Drops a sprite's texture and everything made from it.
     void forget(Tex& t) {
         for (auto it = scaled.begin(); it != scaled.end();) {
-            if (it->first.of == t.tex) {
+            if (it->first.of == t.pixels) {
                 scaledBytes -= it->second.bytes;
                 SDL_DestroyTexture(it->second.tex);
                 it = scaled.erase(it);
@@ -327,14 +348,14 @@ struct Renderer::Impl {
                 ++it;
             }
         }
-        SDL_DestroyTexture(t.tex);
+        if (t.tex) SDL_DestroyTexture(t.tex);
         if (t.pixels) SDL_FreeSurface(t.pixels);
         t.tex = nullptr;
         t.pixels = nullptr;
     }
 
     SDL_Texture* scaledFor(const Tex& t, int sw, int sh) {
-        ScaledKey key{t.tex, sw, sh};
+        ScaledKey key{t.pixels, sw, sh};
         auto it = scaled.find(key);
         if (it != scaled.end()) {
             it->second.used = frame;
@@ -395,13 +416,14 @@ struct Renderer::Impl {
             }
         SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(t.w * fill))), t.h};
         if (fill < 1) dst.w *= fill;
-        copy(t.tex, fill < 1 ? &src : nullptr, dst, c, angle, flip, t.opaque);
+        if (SDL_Texture* tex = textureOf(t)) copy(tex, fill < 1 ? &src : nullptr, dst, c, angle, flip, t.opaque);
     }
 
     void evictTexts() {
-        bool full = texts.size() > kMaxTexts;
+        bool full = texts.size() > kMaxTexts || textBytes > kMaxTextBytes;
         for (auto it = texts.begin(); it != texts.end();) {
             if (frame - it->second.used > kTextMaxAge || (full && it->second.used != frame)) {
+                textBytes -= BytesOf(it->second);
                 SDL_DestroyTexture(it->second.tex);
                 it = texts.erase(it);
             } else {
