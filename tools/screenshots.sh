@@ -10,10 +10,14 @@ game="$build/app/kestrun"
 save=$(mktemp -d)
 trap 'rm -rf "$save"' EXIT
 mkdir -p docs
-shot() { # FILE SCENE SECONDS
+shot() { # FILE SCENE SECONDS [MORE ARGS]
+  file=$1 scene=$2 at=$3
+  shift 3
   rm -f "$save/data.dat"
-  "$game" --screenshot "docs/$1" --scene "$2" --at "$3" --window 540x960 --seed 1 --data-dir "$save"
-  echo "docs/$1"
+  "$game" --screenshot "docs/$file" --scene "$scene" --at "$at" --window 540x960 --seed 1 --data-dir "$save" "$@"
+  echo "docs/$file"
 }
 shot menu.png 0 1
 shot race.png 1 20
+# Nobody steers: the car runs dry and the game-over panel is up by 110 s.
+shot gameover.png 1 110 --ads off
