@@ -138,18 +138,38 @@ float FaceSeparation(const b2PolygonShape& a, const b2Transform& xa, const b2Pol
 
 // The same for an upright box (centre c, half extents h) and a polygon: the
 // box's faces are the polygon's bounds, each polygon face needs one dot product.
-float UprightBoxSeparation(b2Vec2 c, b2Vec2 h, const b2PolygonShape& p, const b2Transform& xp) {
-    b2Vec2 lo(b2_maxFloat, b2_maxFloat), hi(-b2_maxFloat, -b2_maxFloat);
-    float best = -b2_maxFloat;
-    for (int32 i = 0; i < p.m_count; ++i) {
-        b2Vec2 v = b2Mul(xp, p.m_vertices[i]);
-        lo = b2Min(lo, v);
-        hi = b2Max(hi, v);
-        b2Vec2 n = b2Mul(xp.q, p.m_normals[i]);
-        best = std::max(best, b2Dot(n, c - v) - std::fabs(n.x) * h.x - std::fabs(n.y) * h.y);
+// A polygon fixture where it stands in the world, for many tests in a row.
+struct WorldPolygon {
+    int32 count = 0; // 0: not a polygon
+    b2Vec2 v[b2_maxPolygonVertices], n[b2_maxPolygonVertices];
+    b2Vec2 lo, hi;
+    float radius = 0;
+    void place(const b2PolygonShape& p, const b2Transform& xp) {
+        count = p.m_count;
+        radius = p.m_radius;
+        lo = b2Vec2(b2_maxFloat, b2_maxFloat);
+        hi = b2Vec2(-b2_maxFloat, -b2_maxFloat);
+        for (int32 i = 0; i < count; ++i) {
+            v[i] = b2Mul(xp, p.m_vertices[i]);
+            n[i] = b2Mul(xp.q, p.m_normals[i]);
+            lo = b2Min(lo, v[i]);
+            hi = b2Max(hi, v[i]);
+        }
     }
-    best = std::max({best, lo.x - (c.x + h.x), (c.x - h.x) - hi.x, lo.y - (c.y + h.y), (c.y - h.y) - hi.y});
-    return best;
+};
+
+float UprightBoxSeparation(b2Vec2 c, b2Vec2 h, const WorldPolygon& p) {
+    float best = -b2_maxFloat;
+    for (int32 i = 0; i < p.count; ++i)
+        best = std::max(best, b2Dot(p.n[i], c - p.v[i]) - std::fabs(p.n[i].x) * h.x - std::fabs(p.n[i].y) * h.y);
+    const b2Vec2 lo = p.lo, hi = p.hi;
+    return std::max({best, lo.x - (c.x + h.x), (c.x - h.x) - hi.x, lo.y - (c.y + h.y), (c.y - h.y) - hi.y});
+}
+
+float UprightBoxSeparation(b2Vec2 c, b2Vec2 h, const b2PolygonShape& p, const b2Transform& xp) {
+    WorldPolygon w;
+    w.place(p, xp);
+    return UprightBoxSeparation(c, h, w);
 }
 
 bool IsWithin(const GameObject& o, const GameObject* root) {
@@ -178,6 +198,9 @@ struct ColliderRec {
     Vec2 scale;
     Pose relative{};
     bool warned = false;
+    // Its fixtures placed in the world at poseEpoch, for Overlaps.
+    std::vector<WorldPolygon> placed;
+    uint64_t placedAt = 0;
 };
 
 struct BodyRec {
@@ -242,6 +265,7 @@ struct Physics2D::Impl : b2ContactListener {
     // Set by a sync, cleared by anything a later query could see differently.
     bool synced = false;
     uint64_t syncedChanges = 0; // Transform::changeCount() at that sync
+    uint64_t poseEpoch = 1;     // moves on at every sync and step: fixtures may stand elsewhere
     World* host = nullptr;
 
     Impl() {
@@ -337,6 +361,7 @@ struct Physics2D::Impl : b2ContactListener {
     // --- fixtures
 
     void drop(ColliderRec& r) {
+        r.placed.clear();
         if (!r.built) return;
         for (b2Fixture* f : r.fixtures) r.body->body->DestroyFixture(f); // ends its contacts
         r.fixtures.clear();
@@ -508,6 +533,7 @@ struct Physics2D::Impl : b2ContactListener {
 
     // Brings Box2D up to what the components and transforms say now.
     void sync() {
+        ++poseEpoch;
         synced = true;
         syncedChanges = Transform::changeCount();
         if (structureDirty) {
@@ -557,6 +583,7 @@ struct Physics2D::Impl : b2ContactListener {
         host = &w;
         if (!adopted) adopt(w);
         ++step;
+        ++poseEpoch;
         sync();
         for (auto& b : bodies)
             if (b->body) b->start = PoseOf(*b->body);
@@ -843,13 +870,29 @@ struct BoxProbe {
         const b2Transform& xo = f.GetBody()->GetTransform();
         if (other->GetType() == b2Shape::e_polygon) {
             const auto& p = *static_cast<const b2PolygonShape*>(other);
-            constexpr float kMargin = 1e-4f;
             float sep = angle == 0 ? UprightBoxSeparation(mid, half, p, xo) : FaceSeparation(box(), xf, p, xo);
             if (sep > b2_polygonRadius + p.m_radius + kMargin) return false;
             if (sep < -kMargin) return true;
+        } else if (other->GetType() == b2Shape::e_circle && angle == 0) {
+            // The centre's distance from the box's core against both skins.
+            const auto& c = *static_cast<const b2CircleShape*>(other);
+            b2Vec2 at = b2Mul(xo, c.m_p);
+            float dx = std::max(std::fabs(at.x - mid.x) - half.x, 0.0f), dy = std::max(std::fabs(at.y - mid.y) - half.y, 0.0f);
+            float d = std::sqrt(dx * dx + dy * dy), reach = c.m_radius + b2_polygonRadius;
+            if (d > reach + kMargin) return false;
+            if (d < reach - kMargin) return true;
         }
         return b2TestOverlap(&box(), 0, other, 0, xf, xo);
     }
+    // The same for a polygon fixture already placed in the world.
+    bool touches(const b2Fixture& f, const WorldPolygon& p) {
+        if (p.count == 0 || angle != 0) return touches(f);
+        float sep = UprightBoxSeparation(mid, half, p);
+        if (sep > b2_polygonRadius + p.radius + kMargin) return false;
+        if (sep < -kMargin) return true;
+        return b2TestOverlap(&box(), 0, f.GetShape(), 0, xf, f.GetBody()->GetTransform());
+    }
+    static constexpr float kMargin = 1e-4f;
 };
 
 } // namespace
@@ -882,15 +925,25 @@ bool Physics2D::Overlaps(const Collider2D& collider, Vec2 center, Vec2 size, flo
         m.prepareQuery();
     auto it = impl_->colliderOf.find(const_cast<Collider2D*>(&collider));
     if (it == impl_->colliderOf.end()) return false;
+    ColliderRec& r = *it->second;
+    if (r.placedAt != m.poseEpoch || r.placed.size() != r.fixtures.size()) {
+        r.placed.assign(r.fixtures.size(), WorldPolygon{});
+        for (size_t i = 0; i < r.fixtures.size(); ++i)
+            if (r.fixtures[i]->GetType() == b2Shape::e_polygon)
+                r.placed[i].place(*static_cast<const b2PolygonShape*>(r.fixtures[i]->GetShape()),
+                                  r.fixtures[i]->GetBody()->GetTransform());
+        r.placedAt = m.poseEpoch;
+    }
     BoxProbe probe(center, size, angleDegrees);
     b2AABB bounds = probe.bounds();
-    for (b2Fixture* f : it->second->fixtures) {
+    for (size_t i = 0; i < r.fixtures.size(); ++i) {
+        const b2Fixture* f = r.fixtures[i];
         // Far from the fixture's bounds (which cover its last move) it cannot touch.
         b2AABB near = f->GetAABB(0);
         near.lowerBound -= b2Vec2(kBoundsPad, kBoundsPad);
         near.upperBound += b2Vec2(kBoundsPad, kBoundsPad);
         if (!b2TestOverlap(bounds, near)) continue;
-        if (probe.touches(*f)) return true;
+        if (probe.touches(*f, r.placed[i])) return true;
     }
     return false;
 }
