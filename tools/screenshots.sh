@@ -18,6 +18,6 @@ shot() { # FILE SCENE SECONDS [MORE ARGS]
   echo "docs/$file"
 }
 shot menu.png 0 1
-shot race.png 1 20
+shot race.png 1 20 --autopilot
 # Nobody steers: the car runs dry and the game-over panel is up by 110 s.
 shot gameover.png 1 110 --ads off
