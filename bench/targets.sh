@@ -1,0 +1,139 @@
+#!/bin/sh
+# Every speed, memory, determinism and fault target beside what this machine
+# measures now, from a Release build in build-release (configured and built
+# here). One core's worth of work each; the windowed figures need xvfb-run.
+#
+#   bench/targets.sh            all of it (about two minutes)
+#   KESTRUN_TARGETS_SOAK=600 bench/targets.sh   also a soak of that many seconds
+#
+# Exit code 1 when a target is missed.
+set -eu
+cd "$(dirname "$0")/.."
+build=build-release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target kestrun kestrun_bench test_e2e >/dev/null
+bin="$build/app/kestrun"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A data folder that keeps runs off the network (the feed is refused at once).
+fresh() {
+    d=$(mktemp -d -p "$work")
+    echo '{"urlServer": "offline:"}' >"$d/settings.json"
+    echo "$d"
+}
+json() { python3 -c "import json,sys; print(eval(sys.argv[2], {}, {'r': json.load(open(sys.argv[1]))}))" "$@"; }
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+
+missed=0
+rows="$work/rows"
+: >"$rows"
+# row TARGET LIMIT MEASURED OK COMMAND
+row() {
+    [ "$4" = yes ] || missed=1
+    printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$([ "$4" = yes ] && echo met || echo MISSED)" "$5" >>"$rows"
+}
+ge() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a >= b)}' && echo yes || echo no; }
+le() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a <= b)}' && echo yes || echo no; }
+
+# --- simulation speed: a whole level cycle, median of three
+cmd="$bin --headless --autopilot --courses 8 --report R"
+for i in 1 2 3; do
+    "$bin" --headless --autopilot --courses 8 --data-dir "$(fresh)" --report "$work/speed.json" >/dev/null 2>&1
+    json "$work/speed.json" "round(r['frames'] / r['wallSeconds'])"
+done | median >"$work/fps"
+fps=$(cat "$work/fps")
+row "simulation speed (frames per wall second)" ">= 20000" "$fps" "$(ge "$fps" 20000)" "$cmd"
+
+# --- frame cost: the software-rendered 1080x1920 race frame, and the engine-only one
+"$build/bench/kestrun_bench" --benchmark_filter='BM_Render' --benchmark_repetitions=5 \
+    --benchmark_format=json >"$work/bench.json" 2>/dev/null
+race=$(json "$work/bench.json" "[b['real_time'] for b in r['benchmarks'] if b['name'].startswith('BM_RenderedRaceFrame') and b.get('aggregate_name') == 'median'][0]")
+engine=$(json "$work/bench.json" "[b['real_time'] for b in r['benchmarks'] if b['name'].startswith('BM_RenderFrame1080x1920') and b.get('aggregate_name') == 'median'][0]")
+race=$(printf '%.2f' "$race")
+engine=$(printf '%.2f' "$engine")
+row "rendered mid-race frame, median (ms)" "<= 3" "$race" "$(le "$race" 3)" \
+    "$build/bench/kestrun_bench --benchmark_filter=BM_RenderedRaceFrame"
+row "engine-only 1080x1920 frame, median (ms)" "(no target)" "$engine" yes \
+    "$build/bench/kestrun_bench --benchmark_filter=BM_RenderFrame1080x1920"
+
+# --- start-up: process start to the first frame of the menu
+for i in 1 2 3 4 5; do
+    "$bin" --headless --frames 1 --data-dir "$(fresh)" --report "$work/start.json" >/dev/null 2>&1
+    json "$work/start.json" "round(r['startupMs'], 1)"
+done | median >"$work/start"
+start=$(cat "$work/start")
+row "start-up, headless (ms)" "<= 150" "$start" "$(le "$start" 150)" "$bin --headless --frames 1 --report R"
+
+# --- the windowed game under a virtual display: start-up and CPU over 20 s
+if command -v xvfb-run >/dev/null 2>&1; then
+    # CPU share of one core the game takes from 3 s after its start, for $2 seconds.
+    cat >"$work/window.sh" <<'EOF'
+#!/bin/sh
+bin=$1 secs=$2 data=$3; shift 3
+SDL_VIDEODRIVER= "$bin" --data-dir "$data" --trace "$data/trace.jsonl" "$@" >/dev/null 2>&1 &
+pid=$!
+sleep 3
+t0=$(awk '{print $14 + $15}' /proc/$pid/stat); s0=$(date +%s.%N)
+sleep "$secs"
+t1=$(awk '{print $14 + $15}' /proc/$pid/stat); s1=$(date +%s.%N)
+kill $pid; wait $pid 2>/dev/null
+echo "$t0 $t1 $s0 $s1" | awk -v hz="$(getconf CLK_TCK)" '{printf "%.1f\n", 100 * ($2 - $1) / hz / ($4 - $3)}'
+EOF
+    chmod +x "$work/window.sh"
+    xvfb="xvfb-run -a -s \"-screen 0 1280x1024x24\""
+    d=$(fresh)
+    menu=$(xvfb-run -a -s "-screen 0 1280x1024x24" "$work/window.sh" "$bin" 20 "$d")
+    wstart=$(sed -n 's/.*"event":"startup".*"ms":\([0-9.]*\).*/\1/p' "$d/trace.jsonl" | head -n 1)
+    race=$(xvfb-run -a -s "-screen 0 1280x1024x24" "$work/window.sh" "$bin" 20 "$(fresh)" --autopilot)
+    row "windowed menu at 60 fps, CPU (% of a core)" "<= 10" "$menu" "$(le "$menu" 10)" "$xvfb $bin (20 s)"
+    row "windowed race at 60 fps, CPU (% of a core)" "<= 10" "$race" "$(le "$race" 10)" "$xvfb $bin --autopilot (20 s)"
+    row "start-up, windowed, first frame shown (ms)" "<= 150" "${wstart:-?}" "$(le "${wstart:-1e9}" 150)" \
+        "$xvfb $bin --trace T (the startup event)"
+else
+    row "windowed CPU and start-up" "<= 10 %, <= 150 ms" "not measured (no xvfb-run)" no "-"
+fi
+
+# --- memory: a 10-minute autopilot session, sampled every minute
+KESTRUN_MEMORY_LOG="$work/memory.log" "$bin" --headless --autopilot --seconds 600 --data-dir "$(fresh)" >/dev/null 2>&1
+peak=$(awk '{if ($3 > m) m = $3} END {printf "%.1f", m / 1024}' "$work/memory.log")
+drift=$(awk '$1 == 60 {a = $2} $1 == 600 {b = $2} END {d = b - a; if (d < 0) d = -d; printf "%.2f", d / 1024}' "$work/memory.log")
+row "peak resident memory, 10-minute session (MB)" "<= 40" "$peak" "$(le "$peak" 40)" \
+    "KESTRUN_MEMORY_LOG=F $bin --headless --autopilot --seconds 600"
+row "resident memory, minute 10 against minute 1 (MB)" "<= 1" "$drift" "$(le "$drift" 1)" "(the same run)"
+
+# --- determinism: the same seed twice, and a recording replayed
+same=yes
+for i in a b; do
+    "$bin" --headless --autopilot --courses 2 --seed 7 --data-dir "$(fresh)" --report "$work/$i.json" >/dev/null 2>&1
+done
+"$bin" --headless --autopilot --courses 2 --seed 7 --data-dir "$(fresh)" --record "$work/run.replay" \
+    --report "$work/c.json" >/dev/null 2>&1
+"$bin" --replay "$work/run.replay" --data-dir "$(fresh)" --report "$work/d.json" >/dev/null 2>&1
+h=$(json "$work/a.json" "r['stateHash'] + ' ' + ','.join(r['courseHashes'])")
+for i in b c d; do
+    [ "$(json "$work/$i.json" "r['stateHash'] + ' ' + ','.join(r['courseHashes'])")" = "$h" ] || same=no
+done
+row "same seed and input, same state hashes" "equal" "$([ $same = yes ] && echo equal || echo DIFFERENT) (${h%% *})" \
+    "$same" "$bin --headless --autopilot --courses 2 --seed 7 --report R (twice; --record, --replay)"
+
+# --- faults: saves killed with SIGKILL, a full disk
+if "$build/tests/test_e2e" --gtest_filter='SaveFault*:FullDisk*' >"$work/faults.out" 2>&1; then ok=yes; else ok=no; fi
+skipped=$(grep -c '^\[  SKIPPED' "$work/faults.out" || true)
+row "saves killed 300 times, a full disk: nothing lost" "pass" \
+    "$([ $ok = yes ] && echo pass || echo FAIL)$([ "$skipped" -gt 0 ] && echo ", full disk skipped: no mount")" "$ok" \
+    "$build/tests/test_e2e --gtest_filter='SaveFault*:FullDisk*'"
+
+# --- endurance: only when asked for, it takes its time
+if [ -n "${KESTRUN_TARGETS_SOAK:-}" ]; then
+    if tools/soak.sh "$KESTRUN_TARGETS_SOAK" >"$work/soak.out" 2>&1; then ok=yes; else ok=no; fi
+    row "soak under the sanitizers, ${KESTRUN_TARGETS_SOAK} s" "no error, no leak" "$(tail -n 1 "$work/soak.out")" "$ok" \
+        "tools/soak.sh $KESTRUN_TARGETS_SOAK"
+fi
+
+printf '%-52s %-18s %-34s %-7s %s\n' "target" "limit" "measured" "" "command"
+while IFS="$(printf '\t')" read -r t l m s c; do
+    printf '%-52s %-18s %-34s %-7s %s\n' "$t" "$l" "$m" "$s" "$c"
+done <"$rows"
+exit "$missed"
