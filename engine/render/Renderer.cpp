@@ -160,15 +160,18 @@ struct Renderer::Impl {
     };
     // A sprite scaled once to a drawn size: software copies at their own size
     // are plain row copies, while scaling in every copy costs most of a frame.
+    // Tinted sprites keep their tint in the copy too: a colour change in
+    // every copy takes the software blend off its fast path.
     struct ScaledKey {
         const SDL_Surface* of;
         int w, h;
+        Uint32 tint; // 0xRRGGBB
         friend bool operator==(const ScaledKey&, const ScaledKey&) = default;
     };
     struct ScaledHash {
         size_t operator()(const ScaledKey& k) const {
             return std::hash<const void*>()(k.of) ^ (static_cast<size_t>(k.w) * 73856093u) ^
-                   (static_cast<size_t>(k.h) * 19349663u);
+                   (static_cast<size_t>(k.h) * 19349663u) ^ (static_cast<size_t>(k.tint) * 83492791u);
         }
     };
     struct Scaled {
@@ -354,8 +357,8 @@ struct Renderer::Impl {
         t.pixels = nullptr;
     }
 
-    SDL_Texture* scaledFor(const Tex& t, int sw, int sh) {
-        ScaledKey key{t.pixels, sw, sh};
+    SDL_Texture* scaledFor(const Tex& t, int sw, int sh, Uint8 r, Uint8 g, Uint8 b) {
+        ScaledKey key{t.pixels, sw, sh, (Uint32{r} << 16) | (Uint32{g} << 8) | b};
         auto it = scaled.find(key);
         if (it != scaled.end()) {
             it->second.used = frame;
@@ -364,13 +367,32 @@ struct Renderer::Impl {
         SDL_Surface* s = MakeSurfaceLike(t.pixels, sw, sh);
         if (!s) return nullptr;
         SDL_Texture* tex = nullptr;
-        if (SDL_SoftStretchLinear(t.pixels, nullptr, s, nullptr) == 0) tex = SDL_CreateTextureFromSurface(sdl, s);
+        if (SDL_SoftStretchLinear(t.pixels, nullptr, s, nullptr) == 0) {
+            if (key.tint != 0xFFFFFF) Tint(s, r, g, b);
+            tex = SDL_CreateTextureFromSurface(sdl, s);
+        }
         SDL_FreeSurface(s);
         if (!tex) return nullptr;
         size_t bytes = static_cast<size_t>(sw) * static_cast<size_t>(sh) * 4;
         scaled[key] = Scaled{tex, bytes, frame};
         scaledBytes += bytes;
         return tex;
+    }
+
+    // The colour change a copy would make, as SDL makes it (x * mod / 255).
+    static void Tint(SDL_Surface* s, Uint8 r, Uint8 g, Uint8 b) {
+        SDL_LockSurface(s);
+        const SDL_PixelFormat* f = s->format;
+        for (int y = 0; y < s->h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x) {
+                Uint8 pr, pg, pb, pa;
+                SDL_GetRGBA(row[x], f, &pr, &pg, &pb, &pa);
+                row[x] = SDL_MapRGBA(f, static_cast<Uint8>(pr * r / 255), static_cast<Uint8>(pg * g / 255),
+                                     static_cast<Uint8>(pb * b / 255), pa);
+            }
+        }
+        SDL_UnlockSurface(s);
     }
 
     static SDL_Surface* MakeSurfaceLike(const SDL_Surface* like, int sw, int sh) {
@@ -406,12 +428,12 @@ struct Renderer::Impl {
         bool plain = angle == 0 && flip == SDL_FLIP_NONE;
         if (t.pixels && plain && dw > 0 && dh > 0 && (dw != t.w || dh != t.h) &&
             static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4 <= kMaxScaledBytes / 4)
-            if (SDL_Texture* s = scaledFor(t, dw, dh)) {
+            if (SDL_Texture* s = scaledFor(t, dw, dh, To8(c.r), To8(c.g), To8(c.b))) {
                 int shown = fill < 1 ? std::max(1, static_cast<int>(dst.w * fill)) : dw;
                 SDL_Rect src{0, 0, shown, dh};
                 SDL_FRect to{static_cast<float>(static_cast<int>(dst.x)), static_cast<float>(static_cast<int>(dst.y)),
                              static_cast<float>(shown), static_cast<float>(dh)};
-                copy(s, fill < 1 ? &src : nullptr, to, c, 0, SDL_FLIP_NONE, t.opaque);
+                copy(s, fill < 1 ? &src : nullptr, to, Color{1, 1, 1, c.a}, 0, SDL_FLIP_NONE, t.opaque);
                 return;
             }
         SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(t.w * fill))), t.h};
