@@ -71,6 +71,15 @@ TEST_F(ScaledDrawTest, AReplacedSpriteIsDrawnAnewAtEverySize) {
     EXPECT_EQ(b.pixel(45 + 42, 80), background);
 }
 
+TEST_F(ScaledDrawTest, ATintChangeShowsAtOnce) {
+    ASSERT_TRUE(r->registerSprite("patch", SolidPng(4, 4, {255, 255, 255, 255})));
+    SpriteRenderer& s = sprite("patch", {3, 3});
+    s.color = {1, 0, 0, 1};
+    EXPECT_EQ(frame().pixel(45, 80), (Rgba{255, 0, 0, 255}));
+    s.color = {0, 0.5f, 1, 1};
+    EXPECT_EQ(frame().pixel(45, 80), (Rgba{0, 128, 255, 255}));
+}
+
 TEST_F(ScaledDrawTest, TheBackgroundReturnsWhereACoveringSpriteLeaves) {
     const Rgba grey{90, 90, 90, 255};
     ASSERT_TRUE(r->registerSprite("wall", SolidPng(8, 8, grey)));
