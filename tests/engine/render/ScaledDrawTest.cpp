@@ -3,6 +3,8 @@
 // picture.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,7 +26,8 @@ std::string SolidPng(int w, int h, Rgba c) {
     b.width = w;
     b.height = h;
     for (int i = 0; i < w * h; ++i) b.rgba.insert(b.rgba.end(), {c.r, c.g, c.b, c.a});
-    auto path = std::filesystem::temp_directory_path() / "kestrun_scaled_draw.png";
+    // Tests run in parallel processes: a file of this one's own.
+    auto path = std::filesystem::temp_directory_path() / ("kestrun_scaled_draw_" + std::to_string(getpid()) + ".png");
     EXPECT_TRUE(b.savePng(path));
     std::ifstream in(path, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), {}};
