@@ -89,8 +89,8 @@ std::optional<GameOptions> ParseCommandLine(const std::vector<std::string>& args
             if (!v) return std::nullopt;
             auto x = v->find('x');
             long long w = 0, h = 0;
-            if (x == std::string::npos || !ParseInt(v->substr(0, x), w) || !ParseInt(v->substr(x + 1), h) || w < 64 ||
-                h < 64 || w > 8192 || h > 8192) {
+            if (x == std::string::npos || !ParseInt(v->substr(0, x), w) || !ParseInt(v->substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 8192 || h > 8192) {
                 error = "--window: '" + *v + "' is not a size like 540x960 (64 to 8192 each)";
                 return std::nullopt;
             }

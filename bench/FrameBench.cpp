@@ -46,7 +46,8 @@ void BM_HeadlessFrame(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
         GameObject& o = world.CreateObject("obj" + std::to_string(i));
         o.setTag(i % 4 == 0 ? "enemy" : "wall");
-        o.transform().setPosition({static_cast<float>(i % 10) * 1.1f - 5, static_cast<float>(i / 10) * 2.0f - 20, 0});
+        o.transform().setPosition(
+            {static_cast<float>(i % 10) * 1.1f - 5, static_cast<float>(i / 10) * 2.0f - 20, 0});
         if (i % 3 == 0) {
             o.AddComponent<CircleCollider2D>().radius = 0.45f;
         } else {
@@ -58,8 +59,10 @@ void BM_HeadlessFrame(benchmark::State& state) {
         o.AddComponent<Weaver>().phase = static_cast<float>(i);
     }
     world.AwakePending();
-    for (int i = 0; i < 60; ++i) world.step(1.0f / 60); // settle into steady contacts
-    for (auto _ : state) world.step(1.0f / 60);
+    for (int i = 0; i < 60; ++i)
+        world.step(1.0f / 60); // settle into steady contacts
+    for (auto _ : state)
+        world.step(1.0f / 60);
     state.counters["objects"] = count;
 }
 BENCHMARK(BM_HeadlessFrame)->Arg(200)->Unit(benchmark::kMicrosecond);

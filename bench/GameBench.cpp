@@ -16,7 +16,8 @@ namespace {
 void BM_HeadlessRaceFrame(benchmark::State& state) {
     HeadlessGame g;
     g.seconds(12); // the race is under way, traffic on the road
-    for (auto _ : state) g.frames(1);
+    for (auto _ : state)
+        g.frames(1);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HeadlessRaceFrame)->Unit(benchmark::kMicrosecond);
@@ -26,9 +27,10 @@ BENCHMARK(BM_HeadlessRaceFrame)->Unit(benchmark::kMicrosecond);
 void FillTheRoad(HeadlessGame& g, size_t wanted) {
     engine::World& w = g.world();
     size_t have = 0;
-    for (const char* tag : {"enemy", "truck", "petrol", "potholes", "hole"}) have += w.FindAllWithTag(tag).size();
-    const char* kinds[] = {"car_blue", "truck", "car_green", "petrol", "car_orange", "pothole", "car_purple",
-                           "hole", "car_teal", "car_yellow"};
+    for (const char* tag : {"enemy", "truck", "petrol", "potholes", "hole"})
+        have += w.FindAllWithTag(tag).size();
+    const char* kinds[] = {"car_blue", "truck",      "car_green", "petrol",   "car_orange",
+                           "pothole",  "car_purple", "hole",      "car_teal", "car_yellow"};
     for (size_t i = 0; have < wanted; ++i, ++have) {
         float x = -1.9f + 0.95f * static_cast<float>(i % 5);
         float y = 1.2f + 0.72f * static_cast<float>(i);
@@ -46,7 +48,8 @@ void BM_RenderedRaceFrame(benchmark::State& state) {
     r->render(g.world()); // sprites loaded once, as in a running game
     // KESTRUN_BENCH_SHOT=FILE.png: see the frame measured.
     if (const char* shot = std::getenv("KESTRUN_BENCH_SHOT")) r->saveScreenshot(shot);
-    for (auto _ : state) r->render(g.world());
+    for (auto _ : state)
+        r->render(g.world());
 }
 BENCHMARK(BM_RenderedRaceFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

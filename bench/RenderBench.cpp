@@ -43,7 +43,8 @@ struct Scene {
                 s.sprite = i % 3 == 0 ? "circle" : i % 3 == 1 ? cars[i % 4] : "square";
                 s.size = {0.8f, 1.6f};
                 s.sortingOrder = 1;
-                o.transform().setPosition({-2.5f + static_cast<float>(i % 6), -4.5f + 0.2f * static_cast<float>(i), 0});
+                o.transform().setPosition(
+                    {-2.5f + static_cast<float>(i % 6), -4.5f + 0.2f * static_cast<float>(i), 0});
                 if (i % 5 == 0) o.transform().setEulerAngles({0, 0, 15.0f * static_cast<float>(i)});
             }
         }

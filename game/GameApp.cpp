@@ -5,11 +5,11 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
-#include "engine/core/StateHash.h"
-#include "engine/input/InputRecording.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
+#include "engine/core/StateHash.h"
 #include "engine/core/Trace.h"
+#include "engine/input/InputRecording.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Engine.h"
 #include "engine/render/Renderer.h"
@@ -54,7 +54,9 @@ int Fail(const std::string& message) {
 }
 
 // The autopilot stands in for the player; a replay of its input has none.
-uint64_t GameStateHash(const World& w) { return WorldStateHash(w, w.Find("Autopilot")); }
+uint64_t GameStateHash(const World& w) {
+    return WorldStateHash(w, w.Find("Autopilot"));
+}
 
 std::string Hex(uint64_t v) {
     char b[17];
@@ -107,8 +109,8 @@ int RunGame(const GameOptions& given, const char* argv0) {
         o.seconds.reset();
     }
     if (!o.record.empty() && !o.seed) o.seed = 1;
-    std::filesystem::path gameData = FindGameData(argv0 ? argv0 : "", OwnGameData(argv0),
-                                                 KESTRUN_INSTALL_DATA_DIR, &why);
+    std::filesystem::path gameData =
+        FindGameData(argv0 ? argv0 : "", OwnGameData(argv0), KESTRUN_INSTALL_DATA_DIR, &why);
     if (gameData.empty()) return Fail("cannot find the game's data: " + why);
     std::filesystem::path saveDir = ResolveDataFolder(o.dataDir, &why);
     if (saveDir.empty()) return Fail("cannot use the data folder: " + why);
@@ -119,7 +121,8 @@ int RunGame(const GameOptions& given, const char* argv0) {
     if (!problems.empty()) Log(problems.substr(0, problems.size() - 1));
 
     bool headless = o.headless || !o.screenshot.empty();
-    if (o.seed) Random::Seed(*o.seed);
+    if (o.seed)
+        Random::Seed(*o.seed);
     else if (!headless)
         Random::Seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 

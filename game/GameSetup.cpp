@@ -5,10 +5,10 @@
 #include "game/GameApp.h"
 #include "game/world/Autopilot.h"
 
-#include <cstdlib>
-#include <string>
 #include "game/services/AdsSetup.h"
 #include "game/services/ServiceSettings.h"
+#include <cstdlib>
+#include <string>
 
 void ApplyGameSettings(const engine::Settings& settings, const GameOptions& options) {
     ApplyServiceSettings(settings, options.ads);

@@ -53,7 +53,8 @@ EngineOptions MakeOptions(const HeadlessGameOptions& o) {
 } // namespace
 
 HeadlessGame::HeadlessGame(HeadlessGameOptions o)
-    : headless_detail::EngineHolder{(ResetGameProcessState(o.seed), std::make_unique<Engine>(MakeOptions(o)))},
+    : headless_detail::EngineHolder{(ResetGameProcessState(o.seed),
+                                     std::make_unique<Engine>(MakeOptions(o)))},
       Harness(*owned) {
     RegisterGameComponents();
     if (o.saveDir.empty()) {
@@ -74,4 +75,6 @@ HeadlessGame::~HeadlessGame() {
     }
 }
 
-void HeadlessGame::loadScene(int index) { world().LoadSceneNow(index); }
+void HeadlessGame::loadScene(int index) {
+    world().LoadSceneNow(index);
+}

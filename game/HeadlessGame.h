@@ -6,32 +6,32 @@
 #include "engine/platform/Harness.h"
 
 struct HeadlessGameOptions {
-    int scene = 1;           // -1: load nothing
+    int scene = 1; // -1: load nothing
     uint64_t seed = 1;
     std::filesystem::path saveDir; // empty: a fresh temporary folder, removed afterwards
-    bool sound = false;      // mix offline and capture (else silent)
+    bool sound = false;            // mix offline and capture (else silent)
     int width = 1080, height = 1920;
     float dt = 1.0f / 60;
-    bool drawing = false;    // keep a software renderer for screenshots
+    bool drawing = false; // keep a software renderer for screenshots
 };
 
 namespace headless_detail {
 struct EngineHolder {
     std::unique_ptr<engine::Engine> owned;
 };
-} // namespace detail
+} // namespace headless_detail
 
 // The real game in a headless engine, as tests, benchmarks and the autopilot
 // drive it: the shared state reset to a new process's, the game's data, a
 // seeded generator and a private save folder.
 class HeadlessGame : private headless_detail::EngineHolder, public engine::Harness {
-public:
+  public:
     explicit HeadlessGame(HeadlessGameOptions options = {});
     ~HeadlessGame();
     const std::filesystem::path& saveDir() const { return saveDir_; }
     void loadScene(int index); // now, as at the end of a frame
 
-private:
+  private:
     std::filesystem::path saveDir_;
     bool ownsSaveDir_ = false;
 };

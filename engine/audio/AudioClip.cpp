@@ -9,14 +9,15 @@
 
 namespace engine {
 
-std::shared_ptr<AudioClip> AudioClip::fromSamples(AudioDevice& device, std::span<const std::int16_t> interleaved,
-                                                  int sampleRate, int channels, std::string name) {
+std::shared_ptr<AudioClip> AudioClip::fromSamples(AudioDevice& device,
+                                                  std::span<const std::int16_t> interleaved, int sampleRate,
+                                                  int channels, std::string name) {
     return make(device.context(), interleaved, sampleRate, channels, std::move(name));
 }
 
 std::shared_ptr<AudioClip> AudioClip::make(std::shared_ptr<audio_detail::Context> ctx,
-                                           std::span<const std::int16_t> interleaved, int sampleRate, int channels,
-                                           std::string name) {
+                                           std::span<const std::int16_t> interleaved, int sampleRate,
+                                           int channels, std::string name) {
     if ((channels != 1 && channels != 2) || sampleRate <= 0) return nullptr;
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->ctx_ = std::move(ctx);
@@ -29,7 +30,8 @@ std::shared_ptr<AudioClip> AudioClip::make(std::shared_ptr<audio_detail::Context
         alGetError();
         alGenBuffers(1, &b);
         alBufferData(b, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, interleaved.data(),
-                     static_cast<ALsizei>(clip->frames_ * static_cast<std::size_t>(channels) * 2), sampleRate);
+                     static_cast<ALsizei>(clip->frames_ * static_cast<std::size_t>(channels) * 2),
+                     sampleRate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &b);
             return nullptr;
@@ -42,7 +44,8 @@ std::shared_ptr<AudioClip> AudioClip::make(std::shared_ptr<audio_detail::Context
 std::shared_ptr<AudioClip> AudioClip::fromSamples(AudioDevice& device, std::span<const float> interleaved,
                                                   int sampleRate, int channels, std::string name) {
     std::vector<std::int16_t> pcm(interleaved.size());
-    for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = floatToInt16(interleaved[i]);
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = floatToInt16(interleaved[i]);
     return fromSamples(device, std::span<const std::int16_t>(pcm), sampleRate, channels, std::move(name));
 }
 

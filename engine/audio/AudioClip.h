@@ -17,15 +17,16 @@ struct Context;
 }
 
 class AudioClip {
-public:
+  public:
     // Null, with the reason in `error` when given, for a file that is missing or not a usable WAV.
     static std::shared_ptr<AudioClip> load(AudioDevice& device, const std::filesystem::path& path,
                                            std::string* error = nullptr);
     // Interleaved samples in -1..1; mono or stereo.
     static std::shared_ptr<AudioClip> fromSamples(AudioDevice& device, std::span<const float> interleaved,
                                                   int sampleRate, int channels = 1, std::string name = {});
-    static std::shared_ptr<AudioClip> fromSamples(AudioDevice& device, std::span<const std::int16_t> interleaved,
-                                                  int sampleRate, int channels = 1, std::string name = {});
+    static std::shared_ptr<AudioClip> fromSamples(AudioDevice& device,
+                                                  std::span<const std::int16_t> interleaved, int sampleRate,
+                                                  int channels = 1, std::string name = {});
 
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
@@ -42,12 +43,12 @@ public:
     // True when the clip belongs to the mixer of `ctx` (a clip cannot play on another device).
     bool belongsTo(const audio_detail::Context* ctx) const { return ctx_.get() == ctx; }
 
-private:
+  private:
     friend class ClipCache;
     AudioClip() = default;
     static std::shared_ptr<AudioClip> make(std::shared_ptr<audio_detail::Context> ctx,
-                                           std::span<const std::int16_t> interleaved, int sampleRate, int channels,
-                                           std::string name);
+                                           std::span<const std::int16_t> interleaved, int sampleRate,
+                                           int channels, std::string name);
     static std::shared_ptr<AudioClip> load(std::shared_ptr<audio_detail::Context> ctx,
                                            const std::filesystem::path& path, std::string* error);
 
@@ -61,7 +62,7 @@ private:
 
 // Clips by path, so each file is decoded once however many objects ask for it.
 class ClipCache {
-public:
+  public:
     explicit ClipCache(AudioDevice& device);
 
     // The cached clip, loading it on first use. A file that fails is reported once on stderr and
@@ -71,7 +72,7 @@ public:
     std::size_t unloadUnused();
     std::size_t size() const { return clips_.size(); }
 
-private:
+  private:
     std::shared_ptr<audio_detail::Context> ctx_; // not the device, which its owner may move
     std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
 };

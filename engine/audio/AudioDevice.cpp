@@ -22,7 +22,7 @@ using audio_detail::Context;
 // Opening a missing device makes OpenAL and the sound system below it print a screenful of their own
 // errors; our one line says all a player needs. Setting ALSOFT_LOGLEVEL brings theirs back.
 class QuietStderr {
-public:
+  public:
     QuietStderr() {
 #ifdef KESTRUN_QUIET_STDERR
         if (std::getenv("ALSOFT_LOGLEVEL")) return;
@@ -44,7 +44,7 @@ public:
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
 
-private:
+  private:
     [[maybe_unused]] int saved_ = -1;
 };
 
@@ -57,22 +57,30 @@ void setUpContext(Context& c) {
 std::shared_ptr<Context> openLoopbackContext(const AudioFormat& f) {
     auto c = std::make_shared<Context>();
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return c;
-    auto openDevice =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openDevice = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     if (!openDevice) return c;
     c->device = openDevice(nullptr);
     if (!c->device) return c;
     auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
         alcGetProcAddress(c->device, "alcIsRenderFormatSupportedSOFT"));
-    c->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(c->device, "alcRenderSamplesSOFT"));
+    c->renderSamples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(c->device, "alcRenderSamplesSOFT"));
     const ALCint channels = f.channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT;
     const ALCint type = f.sample == SampleType::Int16 ? ALC_SHORT_SOFT : ALC_FLOAT_SOFT;
     if (!supported || !c->renderSamples || !supported(c->device, f.sampleRate, channels, type)) {
         c->renderSamples = nullptr;
         return c;
     }
-    const ALCint attrs[] = {ALC_FREQUENCY, f.sampleRate, ALC_FORMAT_CHANNELS_SOFT, channels, ALC_FORMAT_TYPE_SOFT, type,
-                            ALC_HRTF_SOFT, ALC_FALSE, 0};
+    const ALCint attrs[] = {ALC_FREQUENCY,
+                            f.sampleRate,
+                            ALC_FORMAT_CHANNELS_SOFT,
+                            channels,
+                            ALC_FORMAT_TYPE_SOFT,
+                            type,
+                            ALC_HRTF_SOFT,
+                            ALC_FALSE,
+                            0};
     c->context = alcCreateContext(c->device, attrs);
     if (!c->context) {
         c->renderSamples = nullptr;
@@ -178,9 +186,13 @@ std::size_t AudioDevice::mix(std::size_t frames) {
     return frames;
 }
 
-void AudioDevice::setCapture(bool on) { capture_ = on && mode_ == Mode::Loopback; }
+void AudioDevice::setCapture(bool on) {
+    capture_ = on && mode_ == Mode::Loopback;
+}
 
-std::vector<float> AudioDevice::takeCaptured() { return std::exchange(captured_, {}); }
+std::vector<float> AudioDevice::takeCaptured() {
+    return std::exchange(captured_, {});
+}
 
 bool AudioDevice::startWavOutput(const std::filesystem::path& path) {
     if (mode_ != Mode::Loopback) return false;
@@ -224,7 +236,9 @@ void AudioDevice::resumeAll() {
     ctx_->pausedSources.clear();
 }
 
-bool AudioDevice::paused() const { return ctx_ && ctx_->paused; }
+bool AudioDevice::paused() const {
+    return ctx_ && ctx_->paused;
+}
 
 void AudioDevice::setMasterVolume(float volume) {
     masterVolume_ = std::max(0.0f, volume);

@@ -27,7 +27,7 @@ struct AudioFormat {
 };
 
 class AudioDevice {
-public:
+  public:
     enum class Mode {
         System,   // the default output device, mixed in real time
         Loopback, // mixed on demand by render(), optionally captured or written to a WAV file
@@ -80,7 +80,7 @@ public:
     // For AudioClip and SoundPlayer.
     const std::shared_ptr<audio_detail::Context>& context() const { return ctx_; }
 
-private:
+  private:
     AudioDevice(Mode mode, AudioFormat format, std::shared_ptr<audio_detail::Context> ctx);
     std::size_t mix(std::size_t frames);
 

@@ -35,7 +35,9 @@ void AudioSource::Awake() {
     if (playOnAwake) Play();
 }
 
-void AudioSource::OnDestroy() { player_.reset(); }
+void AudioSource::OnDestroy() {
+    player_.reset();
+}
 
 void AudioSource::Play() {
     playing_ = true;
@@ -71,6 +73,8 @@ void AudioSource::setClip(const AudioClipRef& c) {
     if (player_) player_->setClip(c.get());
 }
 
-void RegisterAudioComponents() { RegisterComponent<AudioSource>("AudioSource"); }
+void RegisterAudioComponents() {
+    RegisterComponent<AudioSource>("AudioSource");
+}
 
 } // namespace engine

@@ -30,7 +30,7 @@ template <> struct FieldCodec<AudioClipRef> {
 // one-shots mixed over what it plays. Without a sound system it keeps its
 // state only, so game logic runs the same.
 class AudioSource : public Component {
-public:
+  public:
     AudioSource();
     ~AudioSource() override;
 
@@ -52,7 +52,7 @@ public:
     void setVolume(float v);
     void setClip(const AudioClipRef& c);
 
-private:
+  private:
     SoundPlayer* player();
     std::unique_ptr<SoundPlayer> player_;
     bool playing_ = false; // for worlds without sound

@@ -12,7 +12,7 @@ namespace engine {
 // The world's sound output: the device, the clips by name (data/clips/NAME.wav)
 // and, for loopback output, mixing exactly one frame's worth of sound a frame.
 class AudioSystem : public Module {
-public:
+  public:
     explicit AudioSystem(AudioDevice device);
     static AudioSystem* current(); // the current world's, if it has one
 
@@ -24,7 +24,7 @@ public:
 
     void endFrame(World&) override;
 
-private:
+  private:
     AudioDevice device_;
     ClipCache cache_;
     std::filesystem::path clipDir_;

@@ -76,7 +76,8 @@ struct SoundPlayer::State {
 
     ~State() {
         if (!ctx || !ctx->bind()) return;
-        for (Voice& v : voices) deleteSource(v.source);
+        for (Voice& v : voices)
+            deleteSource(v.source);
         if (source) deleteSource(source);
     }
 };
@@ -103,32 +104,42 @@ void SoundPlayer::setClip(std::shared_ptr<const AudioClip> clip) {
     s_->clip = std::move(clip);
 }
 
-const std::shared_ptr<const AudioClip>& SoundPlayer::clip() const { return s_->clip; }
+const std::shared_ptr<const AudioClip>& SoundPlayer::clip() const {
+    return s_->clip;
+}
 
 void SoundPlayer::setLoop(bool loop) {
     s_->loop = loop;
     if (s_->live()) alSourcei(s_->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
-bool SoundPlayer::loop() const { return s_->loop; }
+bool SoundPlayer::loop() const {
+    return s_->loop;
+}
 
 void SoundPlayer::setVolume(float volume) {
     s_->volume = std::clamp(volume, 0.0f, 1.0f);
     if (!s_->live()) return;
     alSourcef(s_->source, AL_GAIN, s_->volume);
-    for (const auto& v : s_->voices) alSourcef(v.source, AL_GAIN, s_->volume * v.scale);
+    for (const auto& v : s_->voices)
+        alSourcef(v.source, AL_GAIN, s_->volume * v.scale);
 }
 
-float SoundPlayer::volume() const { return s_->volume; }
+float SoundPlayer::volume() const {
+    return s_->volume;
+}
 
 void SoundPlayer::setPitch(float pitch) {
     s_->pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
     if (!s_->live()) return;
     alSourcef(s_->source, AL_PITCH, s_->pitch);
-    for (const auto& v : s_->voices) alSourcef(v.source, AL_PITCH, s_->pitch);
+    for (const auto& v : s_->voices)
+        alSourcef(v.source, AL_PITCH, s_->pitch);
 }
 
-float SoundPlayer::pitch() const { return s_->pitch; }
+float SoundPlayer::pitch() const {
+    return s_->pitch;
+}
 
 void SoundPlayer::play() {
     if (!s_->clip || !s_->live()) return;
@@ -141,11 +152,14 @@ void SoundPlayer::play() {
 void SoundPlayer::stop() {
     if (!s_->live()) return;
     alSourceStop(s_->source);
-    for (auto& v : s_->voices) alSourceStop(v.source);
+    for (auto& v : s_->voices)
+        alSourceStop(v.source);
     s_->reap();
 }
 
-bool SoundPlayer::isPlaying() const { return s_->clip && s_->live() && sounding(s_->source); }
+bool SoundPlayer::isPlaying() const {
+    return s_->clip && s_->live() && sounding(s_->source);
+}
 
 void SoundPlayer::playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
     if (!clip || !clip->belongsTo(s_->ctx.get()) || !s_->live()) return;
@@ -177,8 +191,8 @@ void SoundPlayer::playOneShot(std::shared_ptr<const AudioClip> clip, float volum
 
 std::size_t SoundPlayer::oneShotsPlaying() const {
     if (!s_->live()) return 0;
-    return static_cast<std::size_t>(std::count_if(s_->voices.begin(), s_->voices.end(),
-                                                  [](const auto& v) { return v.clip && sounding(v.source); }));
+    return static_cast<std::size_t>(std::count_if(
+        s_->voices.begin(), s_->voices.end(), [](const auto& v) { return v.clip && sounding(v.source); }));
 }
 
 } // namespace engine

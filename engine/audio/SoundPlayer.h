@@ -10,7 +10,7 @@ class AudioClip;
 class AudioDevice;
 
 class SoundPlayer {
-public:
+  public:
     static constexpr std::size_t kDefaultOneShotVoices = 8;
 
     // Up to `oneShotVoices` one-shots sound at once; one more cuts the oldest.
@@ -49,7 +49,7 @@ public:
     void playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale = 1.0f);
     std::size_t oneShotsPlaying() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> s_;
 };

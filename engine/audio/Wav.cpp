@@ -13,7 +13,9 @@ constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t le32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -51,7 +53,8 @@ void encode(std::span<const float> in, SampleType type, std::vector<std::uint8_t
     out.clear();
     if (type == SampleType::Int16) {
         out.reserve(in.size() * 2);
-        for (float f : in) put16(out, static_cast<std::uint16_t>(floatToInt16(f)));
+        for (float f : in)
+            put16(out, static_cast<std::uint16_t>(floatToInt16(f)));
     } else {
         out.reserve(in.size() * 4);
         for (float f : in) {
@@ -105,7 +108,8 @@ bool decodeWav(std::span<const std::uint8_t> b, WavData& out, std::string& error
             haveFmt = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             data = chunk + 8;
-            dataSize = std::min(size, avail); // tolerate a truncated last chunk, as writers that crashed leave
+            dataSize =
+                std::min(size, avail); // tolerate a truncated last chunk, as writers that crashed leave
             break;
         }
         if (size > avail) break;
@@ -130,7 +134,8 @@ bool decodeWav(std::span<const std::uint8_t> b, WavData& out, std::string& error
     const bool pcm = format == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     const bool flt = format == kFormatFloat && (bits == 32 || bits == 64);
     if (!pcm && !flt) {
-        error = "unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) + " bits";
+        error =
+            "unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) + " bits";
         return false;
     }
     const std::size_t bytesPerSample = bits / 8u;
@@ -172,7 +177,8 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string& error
         error = "cannot open " + path.string();
         return false;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     if (!decodeWav(bytes, out, error)) {
         error = path.string() + ": " + error;
         return false;
@@ -180,15 +186,17 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string& error
     return true;
 }
 
-bool writeWav(const std::filesystem::path& path, std::span<const float> interleaved, int sampleRate, int channels,
-              SampleType type) {
+bool writeWav(const std::filesystem::path& path, std::span<const float> interleaved, int sampleRate,
+              int channels, SampleType type) {
     WavWriter w;
     if (!w.open(path, sampleRate, channels, type)) return false;
     w.write(interleaved);
     return w.close();
 }
 
-WavWriter::~WavWriter() { close(); }
+WavWriter::~WavWriter() {
+    close();
+}
 
 bool WavWriter::open(const std::filesystem::path& path, int sampleRate, int channels, SampleType type) {
     close();

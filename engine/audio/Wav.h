@@ -20,7 +20,9 @@ struct WavData {
     int sourceBits = 0;       // as stored in the file
     bool sourceFloat = false; // stored as IEEE float
     std::vector<std::int16_t> samples;
-    std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+    std::size_t frames() const {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
 };
 
 // Accepts PCM 8/16/24/32-bit and IEEE float 32/64-bit, mono or stereo (also WAVE_FORMAT_EXTENSIBLE).
@@ -29,12 +31,12 @@ bool decodeWav(std::span<const std::uint8_t> bytes, WavData& out, std::string& e
 bool readWav(const std::filesystem::path& path, WavData& out, std::string& error);
 
 // Writes a whole file at once; float samples in -1..1.
-bool writeWav(const std::filesystem::path& path, std::span<const float> interleaved, int sampleRate, int channels,
-              SampleType type = SampleType::Int16);
+bool writeWav(const std::filesystem::path& path, std::span<const float> interleaved, int sampleRate,
+              int channels, SampleType type = SampleType::Int16);
 
 // Streams frames to a file; the header's sizes are patched in close() (or the destructor).
 class WavWriter {
-public:
+  public:
     WavWriter() = default;
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
@@ -45,7 +47,7 @@ public:
     bool close();
     bool isOpen() const { return file_ != nullptr; }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     SampleType type_ = SampleType::Int16;
     std::uint64_t dataBytes_ = 0;

@@ -12,14 +12,14 @@ class World;
 
 // An object tree described in data, copied by Instantiate.
 class Template {
-public:
+  public:
     Template(std::string name, std::string file, Json desc)
         : name_(std::move(name)), file_(std::move(file)), desc_(std::move(desc)) {}
     const std::string& name() const { return name_; }
     const std::string& file() const { return file_; }
     const Json& description() const { return desc_; }
 
-private:
+  private:
     std::string name_;
     std::string file_;
     Json desc_;
@@ -27,7 +27,7 @@ private:
 
 // Data files: templates by name, scenes by index, parsed once.
 class AssetStore {
-public:
+  public:
     void setDataDir(std::filesystem::path dir) { dataDir_ = std::move(dir); }
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
@@ -39,7 +39,7 @@ public:
 
     static Json ReadJsonFile(const std::filesystem::path& path);
 
-private:
+  private:
     std::filesystem::path dataDir_;
     std::map<std::string, std::unique_ptr<Template>> templates_;
     std::map<int, Json> scenes_;

@@ -8,6 +8,8 @@ RoutineHandle Component::StartCoroutine(Routine r) {
     return owner_->world().scheduler().start(std::move(r), this, owner_->watch());
 }
 
-void Component::StopAllCoroutines() { owner_->world().scheduler().stopOwnedBy(this); }
+void Component::StopAllCoroutines() {
+    owner_->world().scheduler().stopOwnedBy(this);
+}
 
 } // namespace engine

@@ -14,7 +14,7 @@ struct Collision;
 // contact steps (in the physics step), OnApplicationPause, OnApplicationQuit,
 // OnDestroy (when the object is removed).
 class Component {
-public:
+  public:
     virtual ~Component() = default;
 
     virtual void Awake() {}
@@ -39,7 +39,7 @@ public:
     void StopCoroutine(RoutineHandle& h) { h.Stop(); }
     void StopAllCoroutines();
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;

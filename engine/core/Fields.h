@@ -27,7 +27,7 @@ struct LoadError : std::runtime_error {
 // Where a value is being read from, for errors, and the references that can
 // only be resolved once every object of the scene or template exists.
 class LoadContext {
-public:
+  public:
     std::string file;
     std::string object;
     std::string component;
@@ -41,7 +41,7 @@ public:
     void resolve(const Resolver& r);
     const Template& templ(const std::string& name) const;
 
-private:
+  private:
     std::vector<std::pair<std::string, std::function<void(const Resolver&)>>> deferred_;
 };
 
@@ -49,7 +49,7 @@ template <class T, class = void> struct FieldCodec; // read(const Json&, T&, Loa
 
 // Field lists: a type lists its fields once, in a static Describe(Fields<T>&).
 template <class T> class Fields {
-public:
+  public:
     struct Entry {
         std::string name;
         std::function<void(T&, const Json&, LoadContext&)> read;
@@ -76,14 +76,17 @@ public:
         Fields<B> fb;
         B::Describe(fb);
         for (auto& e : fb.entries)
-            entries.push_back({e.name, [r = e.read](T& obj, const Json& j, LoadContext& ctx) { r(obj, j, ctx); }});
+            entries.push_back(
+                {e.name, [r = e.read](T& obj, const Json& j, LoadContext& ctx) { r(obj, j, ctx); }});
         return *this;
     }
     std::vector<Entry> entries;
 };
 
 template <class T>
-concept Describable = requires(Fields<T>& f) { T::Describe(f); };
+concept Describable = requires(Fields<T>& f) {
+    T::Describe(f);
+};
 
 // Applies the members of a JSON object to an object by field name.
 template <class T> const Fields<T>& FieldsOf() {
@@ -144,12 +147,8 @@ void ReadFloats(const Json& j, float* out, int n, LoadContext& ctx);
 template <> struct FieldCodec<Vec2> {
     static void read(const Json& j, Vec2& v, LoadContext& ctx) { ReadFloats(j, &v.x, 2, ctx); }
 };
-template <> struct FieldCodec<Vec3> {
-    static void read(const Json& j, Vec3& v, LoadContext& ctx);
-};
-template <> struct FieldCodec<Color> {
-    static void read(const Json& j, Color& v, LoadContext& ctx);
-};
+template <> struct FieldCodec<Vec3> { static void read(const Json& j, Vec3& v, LoadContext& ctx); };
+template <> struct FieldCodec<Color> { static void read(const Json& j, Color& v, LoadContext& ctx); };
 template <class T> struct FieldCodec<std::vector<T>> {
     static void read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
         if (!j.is_array()) ctx.fail("expected an array");
@@ -201,9 +200,7 @@ struct MethodRef {
         if (call) call();
     }
 };
-template <> struct FieldCodec<MethodRef> {
-    static void read(const Json& j, MethodRef& v, LoadContext& ctx);
-};
+template <> struct FieldCodec<MethodRef> { static void read(const Json& j, MethodRef& v, LoadContext& ctx); };
 
 // A template by its name in data/templates.
 struct TemplateRef {
@@ -225,7 +222,7 @@ template <> struct FieldCodec<TemplateRef> {
 
 // Component types known to the loader.
 class ComponentTypes {
-public:
+  public:
     struct Type {
         std::string name;
         std::function<Component&(GameObject&)> add;
@@ -240,8 +237,10 @@ public:
         t.name = name;
         t.add = [](GameObject& o) -> Component& { return o.AddComponent<T>(); };
         t.read = [](Component& c, const Json& j, LoadContext& ctx) {
-            if constexpr (Describable<T>) ReadFields(j, static_cast<T&>(c), ctx, "type");
-            else if (j.size() > 1) ctx.fail("this component has no fields");
+            if constexpr (Describable<T>)
+                ReadFields(j, static_cast<T&>(c), ctx, "type");
+            else if (j.size() > 1)
+                ctx.fail("this component has no fields");
         };
         t.bind = [](Component& c, const std::string& method) -> std::function<void()> {
             if constexpr (Describable<T>) {
@@ -269,11 +268,13 @@ public:
         return it == types_.end() ? nullptr : &it->second;
     }
 
-private:
+  private:
     std::unordered_map<std::string, Type> types_;
     std::unordered_map<std::type_index, std::string> byType_;
 };
 
-template <class T> void RegisterComponent(const std::string& name) { ComponentTypes::instance().add<T>(name); }
+template <class T> void RegisterComponent(const std::string& name) {
+    ComponentTypes::instance().add<T>(name);
+}
 
 } // namespace engine

@@ -13,7 +13,7 @@ class Component;
 class World;
 
 class GameObject {
-public:
+  public:
     GameObject(World& world, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -51,7 +51,7 @@ public:
     const LifeWatch watch() const { return life_; }
     bool destroying() const { return destroying_; }
 
-private:
+  private:
     friend class World;
     friend class Transform;
     void attach(std::unique_ptr<Component> c);

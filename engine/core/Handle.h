@@ -14,7 +14,7 @@ using LifeWatch = std::weak_ptr<const char>;
 [[noreturn]] void ThrowNullHandle(const char* type);
 
 template <class T> class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* p, LifeWatch watch) : ptr_(p), watch_(std::move(watch)) {}
@@ -30,9 +30,12 @@ public:
     T& operator*() const { return *operator->(); }
     friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
     friend bool operator==(const Handle& a, std::nullptr_t) { return a.get() == nullptr; }
-    void reset() { ptr_ = nullptr; watch_.reset(); }
+    void reset() {
+        ptr_ = nullptr;
+        watch_.reset();
+    }
 
-private:
+  private:
     template <class U> friend class Handle;
     T* ptr_ = nullptr;
     LifeWatch watch_;

@@ -21,7 +21,9 @@ void Log(std::string_view line) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-void SetLogSink(LogSink s) { sink() = std::move(s); }
+void SetLogSink(LogSink s) {
+    sink() = std::move(s);
+}
 
 void ThrowNullHandle(const char* type) {
     throw std::logic_error(std::string("use of a null or destroyed handle to ") + type);

@@ -9,9 +9,9 @@ class Component;
 // A part of the engine (input, physics, drawing, sound) that takes a turn in
 // the frame. The world calls the hooks in the frame's order.
 class Module {
-public:
+  public:
     virtual ~Module() = default;
-    virtual void beginFrame(World&) {}             // input
+    virtual void beginFrame(World&) {}              // input
     virtual void fixedStep(World&, float /*dt*/) {} // physics and its contact events
     virtual void draw(World&) {}
     virtual void endFrame(World&) {}

@@ -12,9 +12,15 @@ uint64_t SplitMix(uint64_t& s) {
 }
 } // namespace
 
-void Random::Seed(uint64_t seed) { g_state = seed * 0x2545f4914f6cdd1dull + 1; }
-uint64_t Random::Next() { return SplitMix(g_state); }
-uint64_t Random::State() { return g_state; }
+void Random::Seed(uint64_t seed) {
+    g_state = seed * 0x2545f4914f6cdd1dull + 1;
+}
+uint64_t Random::Next() {
+    return SplitMix(g_state);
+}
+uint64_t Random::State() {
+    return g_state;
+}
 
 float Random::Value() {
     // 24 random bits onto [0, 1], both ends reachable.

@@ -6,7 +6,7 @@ namespace engine {
 // The game's one shared generator. Seeded once per process (--seed), so a run
 // with the same seed and input is the same run on every machine.
 class Random {
-public:
+  public:
     static void Seed(uint64_t seed);
     // Uniform between the bounds, both included; the bounds may come in either order.
     static float Range(float lo, float hi);

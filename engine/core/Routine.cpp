@@ -13,8 +13,8 @@ void SetWait(RoutineTask* t, WaitKind k) {
 }
 } // namespace detail
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+std::coroutine_handle<>
+Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     auto& p = h.promise();
     if (p.parent && !p.task->error) {
         // Hand control back to the awaiting routine at once; its awaiter owns
@@ -140,17 +140,20 @@ void Scheduler::stopOwnedBy(const void* ownerKey) {
 }
 
 void Scheduler::stopAll() {
-    for (auto& t : tasks_) RoutineHandle{t}.Stop();
+    for (auto& t : tasks_)
+        RoutineHandle{t}.Stop();
     sweep();
 }
 
 size_t Scheduler::count() const {
-    return static_cast<size_t>(std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->done; }));
+    return static_cast<size_t>(
+        std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->done; }));
 }
 
 void Scheduler::sweep() {
-    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return t->done && !t->running; }),
-                 tasks_.end());
+    tasks_.erase(
+        std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return t->done && !t->running; }),
+        tasks_.end());
 }
 
 } // namespace engine

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Handle.h"
@@ -30,11 +30,13 @@ enum class WaitKind { None, NextFrame, Seconds, EndOfFrame, Task, Until };
 // A coroutine that runs over several frames. Nothing happens until it is
 // started on a component or awaited by another routine.
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type {
         RoutineTask* task = nullptr;
         std::coroutine_handle<promise_type> parent;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
@@ -69,7 +71,7 @@ public:
     bool valid() const { return static_cast<bool>(h_); }
     Handle handle() const { return h_; }
 
-private:
+  private:
     void destroy() {
         if (h_) h_.destroy();
         h_ = {};
@@ -92,7 +94,7 @@ struct RoutineTask {
     LifeWatch owner;     // the component's object
     const void* ownerKey = nullptr;
     WaitKind wait = WaitKind::None;
-    double until = 0;      // game time for Seconds
+    double until = 0;       // game time for Seconds
     uint64_t waitFrame = 0; // frame in which the wait began
     std::weak_ptr<RoutineTask> awaited;
     std::function<bool()> pred;
@@ -105,7 +107,7 @@ struct RoutineTask {
 
 // Runs routines in the frame's order. Owned by the world.
 class Scheduler {
-public:
+  public:
     // Small slack for comparing accumulated game time, so a wait of a whole
     // number of fixed frames ends on that frame and not one later.
     static constexpr double kTimeSlack = 1e-5;
@@ -123,7 +125,7 @@ public:
     void stopAll();
     size_t count() const; // routines still running
 
-private:
+  private:
     friend struct RoutineHandle;
     void run(const std::shared_ptr<RoutineTask>& t);
     void sweep();

@@ -21,9 +21,13 @@ std::string LoadContext::where() const {
     return s;
 }
 
-void LoadContext::fail(const std::string& what) const { throw LoadError(where() + ": " + what); }
+void LoadContext::fail(const std::string& what) const {
+    throw LoadError(where() + ": " + what);
+}
 
-void LoadContext::defer(std::function<void(const Resolver&)> f) { deferred_.emplace_back(where(), std::move(f)); }
+void LoadContext::defer(std::function<void(const Resolver&)> f) {
+    deferred_.emplace_back(where(), std::move(f));
+}
 
 void LoadContext::resolve(const Resolver& r) {
     auto items = std::move(deferred_);
@@ -72,8 +76,10 @@ void FieldCodec<Color>::read(const Json& j, Color& v, LoadContext& ctx) {
             int val = 0;
             for (size_t k = at; k < at + 2; ++k) {
                 char c = s[k];
-                int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+                int d = (c >= '0' && c <= '9')   ? c - '0'
+                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                 : -1;
                 if (d < 0) ctx.fail("expected a colour like \"#ff8800\"");
                 val = val * 16 + d;
             }
@@ -178,14 +184,15 @@ void ReadTransform(const Json& d, GameObject& o, LoadContext& ctx) {
     t.setLocalScale(vec("scale", t.localScale()));
 }
 
-GameObject& BuildObject(World& w, const Json& d, Transform* parent, LoadContext& ctx, std::vector<Built>& made,
-                        const std::string& prefix) {
-    static const char* const kKeys[] = {"name", "tag", "active", "position", "rotation", "scale",
-                                        "components", "children", "template", "comment"};
+GameObject& BuildObject(World& w, const Json& d, Transform* parent, LoadContext& ctx,
+                        std::vector<Built>& made, const std::string& prefix) {
+    static const char* const kKeys[] = {"name",  "tag",        "active",   "position", "rotation",
+                                        "scale", "components", "children", "template", "comment"};
     if (!d.is_object()) ctx.fail("expected an object description");
     for (auto it = d.begin(); it != d.end(); ++it) {
         bool known = false;
-        for (const char* k : kKeys) known = known || it.key() == k;
+        for (const char* k : kKeys)
+            known = known || it.key() == k;
         if (!known) {
             ctx.fieldPath = {it.key()};
             ctx.fail("unknown key of an object");
@@ -237,7 +244,8 @@ GameObject& BuildObject(World& w, const Json& d, Transform* parent, LoadContext&
     if (d.contains("children")) {
         const Json& kids = d["children"];
         if (!kids.is_array()) ctx.fail("'children' must be an array");
-        for (const Json& k : kids) BuildObject(w, k, &o.transform(), ctx, made, path);
+        for (const Json& k : kids)
+            BuildObject(w, k, &o.transform(), ctx, made, path);
     }
     ctx.object = path;
     if (d.contains("active")) {
@@ -264,7 +272,8 @@ void BuildScene(World& w, const Json& scene, const std::string& file) {
     if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
         ctx.fail("a scene needs an \"objects\" array");
     std::vector<Built> made;
-    for (const Json& d : scene["objects"]) BuildObject(w, d, nullptr, ctx, made, "");
+    for (const Json& d : scene["objects"])
+        BuildObject(w, d, nullptr, ctx, made, "");
     ctx.resolve([&](const std::string& n) { return FindBuilt(made, n); });
 }
 

@@ -20,7 +20,8 @@ std::string Settings::load(const std::filesystem::path& defaults, const std::fil
     };
     merged_ = read(defaults, true);
     Json over = read(user, false);
-    for (auto it = over.begin(); it != over.end(); ++it) merged_[it.key()] = it.value();
+    for (auto it = over.begin(); it != over.end(); ++it)
+        merged_[it.key()] = it.value();
     return problems;
 }
 

@@ -8,7 +8,8 @@ uint64_t WorldStateHash(const World& w, const GameObject* ignore) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&](const void* p, size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
     };
     for (auto& o : w.objects()) {
         if (o->destroying()) continue;

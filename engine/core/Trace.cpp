@@ -25,9 +25,13 @@ void CloseTrace() {
     g_file = nullptr;
 }
 
-bool TraceOpen() { return g_file || sink(); }
+bool TraceOpen() {
+    return g_file || sink();
+}
 
-void SetTraceSink(TraceSink s) { sink() = std::move(s); }
+void SetTraceSink(TraceSink s) {
+    sink() = std::move(s);
+}
 
 void Trace(std::string_view event, Json fields) {
     if (!g_file && !sink()) return;
@@ -37,7 +41,8 @@ void Trace(std::string_view event, Json fields) {
         line["t"] = World::current().time().time;
         line["f"] = World::current().time().frameCount;
     }
-    for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        line[it.key()] = it.value();
     if (sink()) sink()(line);
     if (g_file) {
         std::string s = line.dump(-1, ' ', false, Json::error_handler_t::replace);

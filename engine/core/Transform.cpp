@@ -9,7 +9,8 @@ namespace engine {
 void Transform::touch() {
     ++version_;
     ++changes_;
-    for (Transform* c : children_) c->touch();
+    for (Transform* c : children_)
+        c->touch();
 }
 
 void Transform::setLocalPosition(Vec3 p) {
@@ -40,7 +41,8 @@ Vec3 Transform::transformPoint(Vec3 p) const {
 
 Vec3 Transform::inverseTransformPoint(Vec3 w) const {
     std::vector<const Transform*> chain;
-    for (const Transform* t = this; t; t = t->parent_) chain.push_back(t);
+    for (const Transform* t = this; t; t = t->parent_)
+        chain.push_back(t);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const Transform* t = *it;
         Vec3 d = w - t->localPosition_;
@@ -65,7 +67,8 @@ void Transform::setPosition(Vec3 world) {
 
 Vec3 Transform::eulerAngles() const {
     Vec3 e = localEuler_;
-    for (Transform* p = parent_; p; p = p->parent_) e.z += p->localEuler_.z;
+    for (Transform* p = parent_; p; p = p->parent_)
+        e.z += p->localEuler_.z;
     return e;
 }
 
@@ -109,7 +112,8 @@ Transform* Transform::find(std::string_view name) const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 

@@ -12,7 +12,7 @@ class GameObject;
 // Placement of an object. The world is 2D: only the z rotation and the x/y
 // scale take part in composing parents; z and the other angles are carried.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -53,7 +53,7 @@ public:
     // sync while nothing has moved.
     static uint64_t changeCount() { return changes_; }
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     void touch();

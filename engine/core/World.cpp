@@ -28,16 +28,20 @@ void World::Clear() {
     scheduler_.stopAll();
     // Children go with their roots; destroy in reverse so OnDestroy sees a
     // world that is still whole.
-    for (auto& o : objects_) o->destroying_ = true;
+    for (auto& o : objects_)
+        o->destroying_ = true;
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
         GameObject& o = **it;
         for (auto& c : o.components_) {
             if (c->awoken_) c->OnDestroy();
-            for (Module* m : modules_) m->componentRemoved(*c);
+            for (Module* m : modules_)
+                m->componentRemoved(*c);
         }
     }
-    for (auto& o : objects_) o->life_.reset();
-    for (auto& o : objects_) o->transform_.children_.clear();
+    for (auto& o : objects_)
+        o->life_.reset();
+    for (auto& o : objects_)
+        o->transform_.children_.clear();
     objects_.clear();
     toAwake_.clear();
     toStart_.clear();
@@ -48,7 +52,9 @@ World& World::current() {
     if (!g_current) throw std::logic_error("no engine world is running");
     return *g_current;
 }
-bool World::hasCurrent() { return g_current != nullptr; }
+bool World::hasCurrent() {
+    return g_current != nullptr;
+}
 
 GameObject& World::CreateObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
@@ -58,16 +64,20 @@ GameObject& World::CreateObject(std::string name, Transform* parent) {
 }
 
 void World::componentAttached(Component& c) {
-    for (Module* m : modules_) m->componentAdded(c);
+    for (Module* m : modules_)
+        m->componentAdded(c);
     if (c.owner_->activeInHierarchy()) toAwake_.push_back(&c);
 }
 
 void World::objectActivated(GameObject& o) {
-    for (Module* m : modules_) m->activationChanged(o);
+    for (Module* m : modules_)
+        m->activationChanged(o);
     if (!o.activeInHierarchy()) return;
     for (auto& c : o.components_) {
-        if (!c->awoken_) toAwake_.push_back(c.get());
-        else if (!c->started_) toStart_.push_back(c.get());
+        if (!c->awoken_)
+            toAwake_.push_back(c.get());
+        else if (!c->started_)
+            toStart_.push_back(c.get());
     }
 }
 
@@ -106,7 +116,8 @@ void World::Destroy(GameObject* obj, float delay) {
     }
     std::function<void(GameObject&)> mark = [&](GameObject& o) {
         o.destroying_ = true;
-        for (Transform* c : o.transform_.children()) mark(c->gameObject());
+        for (Transform* c : o.transform_.children())
+            mark(c->gameObject());
     };
     mark(*obj);
 }
@@ -136,7 +147,9 @@ std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
     return out;
 }
 
-void World::LoadScene(int index) { pendingScene_ = index; }
+void World::LoadScene(int index) {
+    pendingScene_ = index;
+}
 
 void World::LoadSceneNow(int index) {
     if (!sceneBuilder_) throw std::logic_error("no scene builder set");
@@ -158,14 +171,16 @@ void World::unloadScene() {
         if (!kept) o->destroying_ = true;
     }
     runDestruction();
-    for (Module* m : modules_) m->sceneUnloaded(*this);
+    for (Module* m : modules_)
+        m->sceneUnloaded(*this);
 }
 
 void World::destroyNow(GameObject& o) {
     for (auto& c : o.components_) {
         scheduler_.stopOwnedBy(c.get());
         if (c->awoken_) c->OnDestroy();
-        for (Module* m : modules_) m->componentRemoved(*c);
+        for (Module* m : modules_)
+            m->componentRemoved(*c);
     }
     o.life_.reset();
 }
@@ -176,11 +191,14 @@ void World::runDestruction() {
         std::vector<GameObject*> due;
         for (auto& d : delayed_) {
             if (d.watch.expired()) continue;
-            if (time_.time + Scheduler::kTimeSlack >= d.at) due.push_back(d.obj);
-            else keep.push_back(d);
+            if (time_.time + Scheduler::kTimeSlack >= d.at)
+                due.push_back(d.obj);
+            else
+                keep.push_back(d);
         }
         delayed_.swap(keep);
-        for (GameObject* o : due) Destroy(o);
+        for (GameObject* o : due)
+            Destroy(o);
     }
     bool any = false;
     for (auto& o : objects_)
@@ -195,7 +213,8 @@ void World::runDestruction() {
         for (auto& o : objects_)
             if (o->destroying_ && o->life_) doomed.push_back(o.get());
         if (doomed.empty()) break;
-        for (GameObject* o : doomed) destroyNow(*o);
+        for (GameObject* o : doomed)
+            destroyNow(*o);
     }
     auto gone = [](Component* c) { return !c->owner_->life_; };
     toAwake_.erase(std::remove_if(toAwake_.begin(), toAwake_.end(), gone), toAwake_.end());
@@ -234,13 +253,15 @@ void World::step(float realDelta) {
     ++time_.frameCount;
     scheduler_.setClock(time_.time, time_.frameCount);
 
-    for (Module* m : modules_) m->beginFrame(*this);
+    for (Module* m : modules_)
+        m->beginFrame(*this);
     startPending();
 
     fixedAccumulator_ += time_.deltaTime;
     while (fixedAccumulator_ + 1e-7 >= time_.fixedDeltaTime) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
-        for (Module* m : modules_) m->fixedStep(*this, time_.fixedDeltaTime);
+        for (Module* m : modules_)
+            m->fixedStep(*this, time_.fixedDeltaTime);
     }
 
     size_t n = objects_.size();
@@ -254,9 +275,11 @@ void World::step(float realDelta) {
     }
 
     scheduler_.resumeDue();
-    for (Module* m : modules_) m->draw(*this);
+    for (Module* m : modules_)
+        m->draw(*this);
     scheduler_.resumeEndOfFrame();
-    for (Module* m : modules_) m->endFrame(*this);
+    for (Module* m : modules_)
+        m->endFrame(*this);
     runDestruction();
     if (pendingScene_ >= 0) LoadSceneNow(pendingScene_);
     g_current = saved;
@@ -273,6 +296,8 @@ void World::ApplicationQuit() {
 GameObject& Instantiate(const Template& t, Vec3 position, Vec3 euler, Transform* parent) {
     return World::current().Instantiate(t, position, euler, parent);
 }
-void Destroy(GameObject* obj, float delay) { World::current().Destroy(obj, delay); }
+void Destroy(GameObject* obj, float delay) {
+    World::current().Destroy(obj, delay);
+}
 
 } // namespace engine

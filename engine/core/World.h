@@ -30,7 +30,7 @@ struct Screen {
 // The running game: objects, their components and routines, time, scenes, and
 // the frame loop that calls the engine's modules in order.
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -101,7 +101,7 @@ public:
     // Removes every object at once, kept ones included (the end of the process).
     void Clear();
 
-private:
+  private:
     friend class GameObject;
     void componentAttached(Component& c);
     void objectActivated(GameObject& o);
@@ -135,12 +135,22 @@ private:
 };
 
 // Shorthands for game code.
-inline World& world() { return World::current(); }
-inline const Time& time() { return World::current().time(); }
-inline float deltaTime() { return World::current().time().deltaTime; }
-inline Screen& screen() { return World::current().screen(); }
+inline World& world() {
+    return World::current();
+}
+inline const Time& time() {
+    return World::current().time();
+}
+inline float deltaTime() {
+    return World::current().time().deltaTime;
+}
+inline Screen& screen() {
+    return World::current().screen();
+}
 GameObject& Instantiate(const Template& t, Vec3 position, Vec3 euler = {}, Transform* parent = nullptr);
 void Destroy(GameObject* obj, float delay = 0);
-inline void Destroy(GameObject& obj, float delay = 0) { Destroy(&obj, delay); }
+inline void Destroy(GameObject& obj, float delay = 0) {
+    Destroy(&obj, delay);
+}
 
 } // namespace engine

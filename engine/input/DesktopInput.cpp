@@ -55,7 +55,9 @@ void DesktopInput::handle(const void* ev, float pixelScale, int windowHeightPoin
         break;
     case SDL_FINGERUP:
         fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(),
-                                      [&](const Finger& f) { return f.id == static_cast<long long>(e.tfinger.fingerId); }),
+                                      [&](const Finger& f) {
+                                          return f.id == static_cast<long long>(e.tfinger.fingerId);
+                                      }),
                        fingers_.end());
         break;
     case SDL_KEYDOWN:
@@ -107,7 +109,8 @@ void DesktopInput::update(Input& input, int w, int h) {
     for (size_t i = 0; i < fingers_.size(); ++i) {
         Touch t;
         t.fingerId = static_cast<int>(i);
-        t.position = {fingers_[i].pos.x * static_cast<float>(w), (1.0f - fingers_[i].pos.y) * static_cast<float>(h)};
+        t.position = {fingers_[i].pos.x * static_cast<float>(w),
+                      (1.0f - fingers_[i].pos.y) * static_cast<float>(h)};
         fingers.touches.push_back(t);
     }
     if (!fingers_.empty()) {
@@ -126,9 +129,12 @@ void DesktopInput::update(Input& input, int w, int h) {
 
     Input::Source keys;
     int side = 0;
-    if (left_ && right_) side = heldSide_;
-    else if (left_) side = -1;
-    else if (right_) side = 1;
+    if (left_ && right_)
+        side = heldSide_;
+    else if (left_)
+        side = -1;
+    else if (right_)
+        side = 1;
     if (side != 0) {
         float x = side < 0 ? static_cast<float>(w) * 0.25f : static_cast<float>(w) * 0.75f;
         keys.touches.push_back({0, {x, static_cast<float>(h) * 0.5f}, TouchPhase::Began});

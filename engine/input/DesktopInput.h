@@ -10,7 +10,7 @@ namespace engine {
 // of the screen, fingers are touches, a gamepad's left stick or its
 // accelerometer is the tilt, Escape and the back key are the back key.
 class DesktopInput {
-public:
+  public:
     DesktopInput();
     ~DesktopInput();
     // An SDL_Event; `pixelScale` maps window points to drawable pixels.
@@ -19,14 +19,14 @@ public:
     void update(Input& input, int screenWidth, int screenHeight);
     void releaseAll();
 
-private:
+  private:
     struct Finger {
         long long id;
         Vec2 pos; // normalised 0..1, y down
     };
     std::vector<Finger> fingers_;
     bool mouseDown_ = false;
-    Vec2 mouse_;     // pixels, y up
+    Vec2 mouse_;       // pixels, y up
     int heldSide_ = 0; // key steering: -1 left, +1 right, 0 none
     bool left_ = false, right_ = false;
     float stickX_ = 0;

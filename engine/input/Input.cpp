@@ -15,13 +15,15 @@ void Input::clearSource(int slot) {
 }
 
 void Input::clearAll() {
-    for (int i = 0; i < kSlots; ++i) clearSource(i);
+    for (int i = 0; i < kSlots; ++i)
+        clearSource(i);
 }
 
 bool operator==(const Input::Frame& a, const Input::Frame& b) {
     if (a.touches.size() != b.touches.size()) return false;
     for (size_t i = 0; i < a.touches.size(); ++i)
-        if (a.touches[i].fingerId != b.touches[i].fingerId || !(a.touches[i].position == b.touches[i].position))
+        if (a.touches[i].fingerId != b.touches[i].fingerId ||
+            !(a.touches[i].position == b.touches[i].position))
             return false;
     return a.acceleration == b.acceleration && a.pointerDown == b.pointerDown && a.pointer == b.pointer &&
            a.nav == b.nav;
@@ -71,7 +73,8 @@ void Input::beginFrame(World&) {
     pointerReleased_ = !f.pointerDown && pointerWasDown_;
     pointerWasDown_ = f.pointerDown;
     pointer_ = f.pointer;
-    for (int k = 0; k < static_cast<int>(NavKey::Count); ++k) navPressed_[k] = (f.nav >> k) & 1u;
+    for (int k = 0; k < static_cast<int>(NavKey::Count); ++k)
+        navPressed_[k] = (f.nav >> k) & 1u;
 }
 
 } // namespace engine

@@ -24,7 +24,7 @@ enum class NavKey { Up, Down, Left, Right, Submit, Back, Count };
 // Desktop adapters and scripted input feed it; the state a frame sees is
 // fixed at the start of that frame.
 class Input : public Module {
-public:
+  public:
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
     Vec3 acceleration() const { return acceleration_; }
@@ -66,7 +66,7 @@ public:
     static constexpr int kSlots = 4;
     enum Slot { Fingers = 0, Mouse = 1, Keys = 2, Script = 3 };
 
-private:
+  private:
     FrameHook hook_;
     Source sources_[kSlots];
     bool used_[kSlots] = {};

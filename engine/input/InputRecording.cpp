@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-
 namespace engine {
 
 namespace {
 Json ToJson(uint64_t frame, const Input::Frame& f) {
     Json j = {{"f", frame}};
     Json t = Json::array();
-    for (const Touch& k : f.touches) t.push_back({k.fingerId, k.position.x, k.position.y});
+    for (const Touch& k : f.touches)
+        t.push_back({k.fingerId, k.position.x, k.position.y});
     j["t"] = t;
     j["a"] = {f.acceleration.x, f.acceleration.y, f.acceleration.z};
     j["p"] = {f.pointerDown, f.pointer.x, f.pointer.y};
@@ -20,7 +20,8 @@ Json ToJson(uint64_t frame, const Input::Frame& f) {
 Input::Frame FromJson(const Json& j) {
     Input::Frame f;
     for (const Json& t : j.at("t"))
-        f.touches.push_back({t.at(0).get<int>(), {t.at(1).get<float>(), t.at(2).get<float>()}, TouchPhase::Began});
+        f.touches.push_back(
+            {t.at(0).get<int>(), {t.at(1).get<float>(), t.at(2).get<float>()}, TouchPhase::Began});
     const Json& a = j.at("a");
     f.acceleration = {a.at(0).get<float>(), a.at(1).get<float>(), a.at(2).get<float>()};
     const Json& p = j.at("p");
@@ -78,8 +79,9 @@ bool InputPlayback::open(const std::filesystem::path& path, std::string* why) {
             return fail("the replay has no format version");
         int v = header_["version"].get<int>();
         if (v != kReplayFormatVersion)
-            return fail("replay format version " + std::to_string(v) + " is not supported (this game plays version " +
-                        std::to_string(kReplayFormatVersion) + ")");
+            return fail("replay format version " + std::to_string(v) +
+                        " is not supported (this game plays version " + std::to_string(kReplayFormatVersion) +
+                        ")");
         int n = 1;
         while (std::getline(in, line)) {
             ++n;

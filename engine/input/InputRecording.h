@@ -17,14 +17,14 @@ namespace engine {
 constexpr int kReplayFormatVersion = 1;
 
 class InputRecorder {
-public:
+  public:
     // The header carries what the run needs besides input (seed, frame time...).
     bool open(const std::filesystem::path& path, Json header, std::string* why = nullptr);
     void attach(Input& input); // records every frame from now on
     void close();
     ~InputRecorder() { close(); }
 
-private:
+  private:
     std::ofstream out_;
     uint64_t frame_ = 0;
     Input::Frame last_;
@@ -32,14 +32,14 @@ private:
 };
 
 class InputPlayback {
-public:
+  public:
     // Refuses files of another or a newer format version with a clear message.
     bool open(const std::filesystem::path& path, std::string* why);
     const Json& header() const { return header_; }
     void attach(Input& input); // replaces every frame's input from now on
     uint64_t lastFrame() const { return lastFrame_; }
 
-private:
+  private:
     Json header_;
     std::map<uint64_t, Input::Frame> changes_;
     uint64_t frame_ = 0;

@@ -2,6 +2,8 @@
 
 namespace engine {
 
-bool Collider2D::sameShape(const ColliderShape& s) const { return shape() == s; }
+bool Collider2D::sameShape(const ColliderShape& s) const {
+    return shape() == s;
+}
 
 } // namespace engine

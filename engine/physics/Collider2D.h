@@ -21,7 +21,7 @@ struct ColliderShape {
 // Base of the 2D colliders. Switching `enabled`, `isTrigger` or the shape at
 // any time is safe: the physics module picks changes up before its next step.
 class Collider2D : public Component {
-public:
+  public:
     bool isTrigger = false;
     Vec2 offset;
 

@@ -18,7 +18,7 @@ class Rigidbody2D;
 struct Collision {
     GameObject* gameObject = nullptr; // the other object
     Handle<GameObject> otherHandle;
-    Collider2D* collider = nullptr;      // the receiver's own collider
+    Collider2D* collider = nullptr; // the receiver's own collider
     Collider2D* otherCollider = nullptr;
     Rigidbody2D* otherRigidbody = nullptr;
     std::vector<Vec2> contacts; // world points; empty when a contact ends

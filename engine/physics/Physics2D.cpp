@@ -48,15 +48,22 @@ Pose PoseOf(const Transform& t) {
     Vec3 p = t.position();
     return {{p.x, p.y}, t.eulerAngles().z * kDegToRad};
 }
-Pose PoseOf(const b2Body& b) { return {b.GetPosition(), b.GetAngle()}; }
+Pose PoseOf(const b2Body& b) {
+    return {b.GetPosition(), b.GetAngle()};
+}
 
-Vec2 ToVec(b2Vec2 v) { return {v.x, v.y}; }
+Vec2 ToVec(b2Vec2 v) {
+    return {v.x, v.y};
+}
 
-float Cross(b2Vec2 o, b2Vec2 a, b2Vec2 b) { return b2Cross(a - o, b - o); }
+float Cross(b2Vec2 o, b2Vec2 a, b2Vec2 b) {
+    return b2Cross(a - o, b - o);
+}
 
 float SignedArea(const std::vector<b2Vec2>& p) {
     float a = 0;
-    for (size_t i = 0; i < p.size(); ++i) a += b2Cross(p[i], p[(i + 1) % p.size()]);
+    for (size_t i = 0; i < p.size(); ++i)
+        a += b2Cross(p[i], p[(i + 1) % p.size()]);
     return a * 0.5f;
 }
 
@@ -78,8 +85,10 @@ bool UsablePiece(const std::vector<b2Vec2>& p) {
 std::vector<std::vector<b2Vec2>> ConvexPieces(std::vector<b2Vec2> pts) {
     std::vector<b2Vec2> clean;
     for (b2Vec2 p : pts)
-        if (clean.empty() || b2DistanceSquared(clean.back(), p) > b2_linearSlop * b2_linearSlop) clean.push_back(p);
-    while (clean.size() > 1 && b2DistanceSquared(clean.front(), clean.back()) <= b2_linearSlop * b2_linearSlop)
+        if (clean.empty() || b2DistanceSquared(clean.back(), p) > b2_linearSlop * b2_linearSlop)
+            clean.push_back(p);
+    while (clean.size() > 1 &&
+           b2DistanceSquared(clean.front(), clean.back()) <= b2_linearSlop * b2_linearSlop)
         clean.pop_back();
     if (clean.size() < 3) return {};
     if (SignedArea(clean) < 0) std::reverse(clean.begin(), clean.end());
@@ -127,7 +136,8 @@ float FaceSeparation(const b2PolygonShape& a, const b2Transform& xa, const b2Pol
             b2Vec2 n = b2Mul(xp.q, p.m_normals[i]);
             b2Vec2 v = b2Mul(xp, p.m_vertices[i]);
             float least = b2_maxFloat;
-            for (int32 j = 0; j < q.m_count; ++j) least = std::min(least, b2Dot(n, b2Mul(xq, q.m_vertices[j]) - v));
+            for (int32 j = 0; j < q.m_count; ++j)
+                least = std::min(least, b2Dot(n, b2Mul(xq, q.m_vertices[j]) - v));
             best = std::max(best, least);
         }
     };
@@ -161,7 +171,8 @@ struct WorldPolygon {
 float UprightBoxSeparation(b2Vec2 c, b2Vec2 h, const WorldPolygon& p) {
     float best = -b2_maxFloat;
     for (int32 i = 0; i < p.count; ++i)
-        best = std::max(best, b2Dot(p.n[i], c - p.v[i]) - std::fabs(p.n[i].x) * h.x - std::fabs(p.n[i].y) * h.y);
+        best =
+            std::max(best, b2Dot(p.n[i], c - p.v[i]) - std::fabs(p.n[i].x) * h.x - std::fabs(p.n[i].y) * h.y);
     const b2Vec2 lo = p.lo, hi = p.hi;
     return std::max({best, lo.x - (c.x + h.x), (c.x - h.x) - hi.x, lo.y - (c.y + h.y), (c.y - h.y) - hi.y});
 }
@@ -273,7 +284,9 @@ struct Physics2D::Impl : b2ContactListener {
         world.SetAllowSleeping(false);
     }
 
-    static ColliderRec* RecOf(b2Fixture* f) { return reinterpret_cast<ColliderRec*>(f->GetUserData().pointer); }
+    static ColliderRec* RecOf(b2Fixture* f) {
+        return reinterpret_cast<ColliderRec*>(f->GetUserData().pointer);
+    }
     static BodyRec* RecOf(b2Body* b) { return reinterpret_cast<BodyRec*>(b->GetUserData().pointer); }
 
     // --- bookkeeping
@@ -305,8 +318,8 @@ struct Physics2D::Impl : b2ContactListener {
             BodyRec* b = r->body;
             drop(*r);
             colliderOf.erase(it);
-            colliders.erase(std::find_if(colliders.begin(), colliders.end(),
-                                         [r](auto& p) { return p.get() == r; }));
+            colliders.erase(
+                std::find_if(colliders.begin(), colliders.end(), [r](auto& p) { return p.get() == r; }));
             if (b) releaseIfUnused(*b);
         } else if (auto* rb = dynamic_cast<Rigidbody2D*>(&c)) {
             rigidbodies.erase(std::remove(rigidbodies.begin(), rigidbodies.end(), rb), rigidbodies.end());
@@ -322,7 +335,8 @@ struct Physics2D::Impl : b2ContactListener {
     void adopt(World& w) {
         adopted = true;
         for (auto& o : w.objects())
-            for (auto& c : o->components()) add(*c);
+            for (auto& c : o->components())
+                add(*c);
     }
 
     BodyRec& bodyRecFor(GameObject& o) {
@@ -363,7 +377,8 @@ struct Physics2D::Impl : b2ContactListener {
     void drop(ColliderRec& r) {
         r.placed.clear();
         if (!r.built) return;
-        for (b2Fixture* f : r.fixtures) r.body->body->DestroyFixture(f); // ends its contacts
+        for (b2Fixture* f : r.fixtures)
+            r.body->body->DestroyFixture(f); // ends its contacts
         r.fixtures.clear();
         if (r.body) {
             r.body->colliders--;
@@ -428,7 +443,8 @@ struct Physics2D::Impl : b2ContactListener {
                 local = s.points;
             }
             std::vector<b2Vec2> pts;
-            for (Vec2 p : local) pts.push_back(toBody(p + s.offset));
+            for (Vec2 p : local)
+                pts.push_back(toBody(p + s.offset));
             for (auto& piece : ConvexPieces(pts)) {
                 b2PolygonShape ps;
                 ps.Set(piece.data(), static_cast<int32>(piece.size()));
@@ -538,7 +554,8 @@ struct Physics2D::Impl : b2ContactListener {
         syncedChanges = Transform::changeCount();
         if (structureDirty) {
             structureDirty = false;
-            for (Rigidbody2D* rb : rigidbodies) bodyRecFor(rb->gameObject()).rb = rb;
+            for (Rigidbody2D* rb : rigidbodies)
+                bodyRecFor(rb->gameObject()).rb = rb;
             for (auto& r : colliders)
                 if (r->built && &OwnerOf(*r->comp) != r->body->obj) drop(*r);
         }
@@ -657,7 +674,8 @@ struct Physics2D::Impl : b2ContactListener {
         }
         b2WorldManifold wm;
         c->GetWorldManifold(&wm);
-        for (int i = 0; i < c->GetManifold()->pointCount; ++i) out.push_back(ToVec(wm.points[i]));
+        for (int i = 0; i < c->GetManifold()->pointCount; ++i)
+            out.push_back(ToVec(wm.points[i]));
         b2Vec2 n = RecOf(fa) == p.a ? wm.normal : -wm.normal;
         normal = ToVec(n);
     }
@@ -704,7 +722,8 @@ struct Physics2D::Impl : b2ContactListener {
         for (auto& [key, p] : pairs) {
             if (p.sensor || p.beganStep == step || p.contacts.empty()) continue;
             Event e{Kind::Stay, SideOf(*p.a), SideOf(*p.b), {}, {}};
-            for (b2Contact* c : p.contacts) Points(c, p, e.points, e.normal);
+            for (b2Contact* c : p.contacts)
+                Points(c, p, e.points, e.normal);
             batch.push_back(std::move(e));
         }
         for (const Event& e : batch) {
@@ -719,10 +738,18 @@ struct Physics2D::Impl : b2ContactListener {
         for (size_t i = 0; i < n && i < comps.size(); ++i) {
             Component& k = *comps[i];
             switch (kind) {
-            case Kind::Trigger: k.OnTriggerEnter2D(c); break;
-            case Kind::Enter: k.OnCollisionEnter2D(c); break;
-            case Kind::Stay: k.OnCollisionStay2D(c); break;
-            case Kind::Exit: k.OnCollisionExit2D(c); break;
+            case Kind::Trigger:
+                k.OnTriggerEnter2D(c);
+                break;
+            case Kind::Enter:
+                k.OnCollisionEnter2D(c);
+                break;
+            case Kind::Stay:
+                k.OnCollisionStay2D(c);
+                break;
+            case Kind::Exit:
+                k.OnCollisionExit2D(c);
+                break;
             }
         }
     }
@@ -793,9 +820,15 @@ struct Physics2D::Impl : b2ContactListener {
 Physics2D::Physics2D() : impl_(std::make_unique<Impl>()) {}
 Physics2D::~Physics2D() = default;
 
-void Physics2D::fixedStep(World& world, float dt) { impl_->fixedStep(world, dt); }
-void Physics2D::componentAdded(Component& c) { impl_->add(c); }
-void Physics2D::componentRemoved(Component& c) { impl_->remove(c); }
+void Physics2D::fixedStep(World& world, float dt) {
+    impl_->fixedStep(world, dt);
+}
+void Physics2D::componentAdded(Component& c) {
+    impl_->add(c);
+}
+void Physics2D::componentRemoved(Component& c) {
+    impl_->remove(c);
+}
 void Physics2D::activationChanged(GameObject&) {
     impl_->structureDirty = true;
     impl_->synced = false;
@@ -807,7 +840,9 @@ int Physics2D::bodyCount() const {
         if (b->body) ++n;
     return n;
 }
-int Physics2D::steps() const { return impl_->step; }
+int Physics2D::steps() const {
+    return impl_->step;
+}
 
 Collider2D* Physics2D::OverlapPoint(Vec2 point, const QueryFilter& filter) {
     impl_->prepareQuery();
@@ -841,8 +876,8 @@ struct BoxProbe {
     bool shapeMade = false;
 
     BoxProbe(Vec2 center, Vec2 size, float angleDegrees)
-        : mid(center.x, center.y),
-          half(std::max(std::fabs(size.x) / 2, b2_linearSlop), std::max(std::fabs(size.y) / 2, b2_linearSlop)),
+        : mid(center.x, center.y), half(std::max(std::fabs(size.x) / 2, b2_linearSlop),
+                                        std::max(std::fabs(size.y) / 2, b2_linearSlop)),
           angle(angleDegrees * kDegToRad) {
         xf.SetIdentity();
     }
@@ -870,14 +905,16 @@ struct BoxProbe {
         const b2Transform& xo = f.GetBody()->GetTransform();
         if (other->GetType() == b2Shape::e_polygon) {
             const auto& p = *static_cast<const b2PolygonShape*>(other);
-            float sep = angle == 0 ? UprightBoxSeparation(mid, half, p, xo) : FaceSeparation(box(), xf, p, xo);
+            float sep =
+                angle == 0 ? UprightBoxSeparation(mid, half, p, xo) : FaceSeparation(box(), xf, p, xo);
             if (sep > b2_polygonRadius + p.m_radius + kMargin) return false;
             if (sep < -kMargin) return true;
         } else if (other->GetType() == b2Shape::e_circle && angle == 0) {
             // The centre's distance from the box's core against both skins.
             const auto& c = *static_cast<const b2CircleShape*>(other);
             b2Vec2 at = b2Mul(xo, c.m_p);
-            float dx = std::max(std::fabs(at.x - mid.x) - half.x, 0.0f), dy = std::max(std::fabs(at.y - mid.y) - half.y, 0.0f);
+            float dx = std::max(std::fabs(at.x - mid.x) - half.x, 0.0f),
+                  dy = std::max(std::fabs(at.y - mid.y) - half.y, 0.0f);
             float d = std::sqrt(dx * dx + dy * dy), reach = c.m_radius + b2_polygonRadius;
             if (d > reach + kMargin) return false;
             if (d < reach - kMargin) return true;
@@ -897,7 +934,8 @@ struct BoxProbe {
 
 } // namespace
 
-std::vector<Collider2D*> Physics2D::OverlapBox(Vec2 center, Vec2 size, float angleDegrees, const QueryFilter& filter) {
+std::vector<Collider2D*> Physics2D::OverlapBox(Vec2 center, Vec2 size, float angleDegrees,
+                                               const QueryFilter& filter) {
     impl_->prepareQuery();
     struct Query : b2QueryCallback {
         BoxProbe* probe;

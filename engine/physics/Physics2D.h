@@ -42,7 +42,7 @@ struct RaycastHit {
 // Add it to the world with addModule before objects are made, and let it
 // outlive the world (declare it first).
 class Physics2D : public Module {
-public:
+  public:
     Physics2D();
     ~Physics2D() override;
     Physics2D(const Physics2D&) = delete;
@@ -70,7 +70,7 @@ public:
     int bodyCount() const;
     int steps() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -7,7 +7,7 @@ namespace engine {
 
 // Any simple outline, convex or not; concave ones are split into triangles.
 class PolygonCollider2D : public Collider2D {
-public:
+  public:
     std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
 
     ColliderShape shape() const override;

@@ -23,10 +23,14 @@ void FieldCodec<Rigidbody2D::BodyType>::read(const Json& j, Rigidbody2D::BodyTyp
     if (j.is_string()) {
         std::string s = j.get<std::string>();
         std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (s == "dynamic") v = T::Dynamic;
-        else if (s == "kinematic") v = T::Kinematic;
-        else if (s == "static") v = T::Static;
-        else ctx.fail("unknown body type '" + j.get<std::string>() + "'");
+        if (s == "dynamic")
+            v = T::Dynamic;
+        else if (s == "kinematic")
+            v = T::Kinematic;
+        else if (s == "static")
+            v = T::Static;
+        else
+            ctx.fail("unknown body type '" + j.get<std::string>() + "'");
         return;
     }
     ctx.fail("expected a body type (0, 1, 2 or its name)");

@@ -9,17 +9,17 @@ namespace engine {
 // gravity. Game code may write any field at any time; the physics module
 // applies changes before its next step and writes `velocity` back after it.
 class Rigidbody2D : public Component {
-public:
+  public:
     enum class BodyType { Dynamic = 0, Kinematic = 1, Static = 2 };
 
     BodyType bodyType = BodyType::Dynamic;
-    Vec2 velocity;              // world units per second
-    float angularVelocity = 0;  // degrees per second
+    Vec2 velocity;             // world units per second
+    float angularVelocity = 0; // degrees per second
     float mass = 1;
-    float drag = 0;             // linear damping
+    float drag = 0; // linear damping
     float angularDrag = 0.05f;
     bool freezeRotation = false;
-    float gravityScale = 1;     // read from data, has no effect
+    float gravityScale = 1; // read from data, has no effect
 
     bool isDynamic() const { return bodyType == BodyType::Dynamic; }
 

@@ -16,4 +16,4 @@ std::string GetClipboardText();
 using ClipboardWriter = std::function<bool(const std::string& text, std::string* why)>;
 void SetClipboardWriter(ClipboardWriter writer);
 
-}  // namespace engine
+} // namespace engine

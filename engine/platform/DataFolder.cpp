@@ -10,67 +10,68 @@ namespace engine {
 namespace fs = std::filesystem;
 
 fs::path ResolveDataFolder(const std::string& overrideDir, std::string* why) {
-  fs::path dir;
-  if (!overrideDir.empty()) {
-    dir = overrideDir;
-  } else {
-    char* pref = SDL_GetPrefPath("kestrun", "kestrun");
-    if (pref == nullptr) {
-      if (why != nullptr) *why = std::string("no preference path: ") + SDL_GetError();
-      return {};
+    fs::path dir;
+    if (!overrideDir.empty()) {
+        dir = overrideDir;
+    } else {
+        char* pref = SDL_GetPrefPath("kestrun", "kestrun");
+        if (pref == nullptr) {
+            if (why != nullptr) *why = std::string("no preference path: ") + SDL_GetError();
+            return {};
+        }
+        dir = pref;
+        SDL_free(pref);
     }
-    dir = pref;
-    SDL_free(pref);
-  }
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!fs::is_directory(dir, ec)) {
-    if (why != nullptr) {
-      *why = "cannot create data folder " + dir.string() + (ec ? ": " + ec.message() : std::string());
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) {
+        if (why != nullptr) {
+            *why = "cannot create data folder " + dir.string() + (ec ? ": " + ec.message() : std::string());
+        }
+        return {};
     }
-    return {};
-  }
-  return dir;
+    return dir;
 }
 
 std::vector<fs::path> GameDataCandidates(const GameDataSearch& search) {
-  std::vector<fs::path> out;
-  for (const std::string* dir : {&search.envData, &search.sourceDir, &search.installDir}) {
-    if (!dir->empty()) out.emplace_back(*dir);
-  }
-  if (!search.exeDir.empty()) {
-    out.push_back((fs::path(search.exeDir) / ".." / "share" / "kestrun").lexically_normal());
-  }
-  return out;
+    std::vector<fs::path> out;
+    for (const std::string* dir : {&search.envData, &search.sourceDir, &search.installDir}) {
+        if (!dir->empty()) out.emplace_back(*dir);
+    }
+    if (!search.exeDir.empty()) {
+        out.push_back((fs::path(search.exeDir) / ".." / "share" / "kestrun").lexically_normal());
+    }
+    return out;
 }
 
 fs::path FindGameData(const GameDataSearch& search, std::string* why) {
-  const std::vector<fs::path> candidates = GameDataCandidates(search);
-  std::error_code ec;
-  for (const fs::path& dir : candidates) {
-    if (fs::is_directory(dir / "scenes", ec)) return dir;
-  }
-  if (why != nullptr) {
-    std::string tried;
-    for (const fs::path& dir : candidates) tried += (tried.empty() ? "" : ", ") + dir.string();
-    *why = "no game data (a folder holding scenes/) in: " + (tried.empty() ? "nowhere" : tried);
-  }
-  return {};
+    const std::vector<fs::path> candidates = GameDataCandidates(search);
+    std::error_code ec;
+    for (const fs::path& dir : candidates) {
+        if (fs::is_directory(dir / "scenes", ec)) return dir;
+    }
+    if (why != nullptr) {
+        std::string tried;
+        for (const fs::path& dir : candidates)
+            tried += (tried.empty() ? "" : ", ") + dir.string();
+        *why = "no game data (a folder holding scenes/) in: " + (tried.empty() ? "nowhere" : tried);
+    }
+    return {};
 }
 
-fs::path FindGameData(const std::string& argv0, const std::string& sourceDir,
-                      const std::string& installDir, std::string* why) {
-  GameDataSearch search;
-  if (const char* env = std::getenv("KESTRUN_DATA")) search.envData = env;
-  search.sourceDir = sourceDir;
-  search.installDir = installDir;
-  if (char* base = SDL_GetBasePath()) {
-    search.exeDir = base;
-    SDL_free(base);
-  } else if (argv0.find('/') != std::string::npos) {
-    search.exeDir = fs::path(argv0).parent_path().string();
-  }
-  return FindGameData(search, why);
+fs::path FindGameData(const std::string& argv0, const std::string& sourceDir, const std::string& installDir,
+                      std::string* why) {
+    GameDataSearch search;
+    if (const char* env = std::getenv("KESTRUN_DATA")) search.envData = env;
+    search.sourceDir = sourceDir;
+    search.installDir = installDir;
+    if (char* base = SDL_GetBasePath()) {
+        search.exeDir = base;
+        SDL_free(base);
+    } else if (argv0.find('/') != std::string::npos) {
+        search.exeDir = fs::path(argv0).parent_path().string();
+    }
+    return FindGameData(search, why);
 }
 
-}  // namespace engine
+} // namespace engine

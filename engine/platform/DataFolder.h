@@ -13,10 +13,10 @@ std::filesystem::path ResolveDataFolder(const std::string& overrideDir, std::str
 
 // Where the game's read-only data (the folder holding scenes/) may be, in the order tried.
 struct GameDataSearch {
-  std::string envData;     // KESTRUN_DATA, empty when unset
-  std::string sourceDir;   // data/ of the source tree, for runs from the build tree
-  std::string installDir;  // the installed data folder
-  std::string exeDir;      // folder of the executable; <exeDir>/../share/kestrun is tried last
+    std::string envData;    // KESTRUN_DATA, empty when unset
+    std::string sourceDir;  // data/ of the source tree, for runs from the build tree
+    std::string installDir; // the installed data folder
+    std::string exeDir;     // folder of the executable; <exeDir>/../share/kestrun is tried last
 };
 
 // The non-empty candidates of a search, in order.
@@ -31,4 +31,4 @@ std::filesystem::path FindGameData(const GameDataSearch& search, std::string* wh
 std::filesystem::path FindGameData(const std::string& argv0, const std::string& sourceDir,
                                    const std::string& installDir, std::string* why = nullptr);
 
-}  // namespace engine
+} // namespace engine

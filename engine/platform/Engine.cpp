@@ -30,21 +30,22 @@ const auto g_processStart = std::chrono::steady_clock::now();
 
 // Completes web requests on the main thread at the start of each frame.
 class HttpPump : public Module {
-public:
+  public:
     explicit HttpPump(HttpClient& c) : client_(c) {}
     void beginFrame(World&) override { client_.pump(); }
 
-private:
+  private:
     HttpClient& client_;
 };
 
 // Short notices over the game (the desktop's stand-in for system toasts),
 // timed in real time so they also fade while the game is paused.
 class NoticeLayer : public DrawLayer {
-public:
+  public:
     void show(const std::string& text, float seconds) {
         text_ = text;
-        until_ = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<float>(seconds));
+        until_ =
+            clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<float>(seconds));
     }
     void drawLayer(World& w, Renderer& r) override {
         if (text_.empty() || clock::now() > until_) return;
@@ -60,7 +61,7 @@ public:
         r.drawText(text_, box, st);
     }
 
-private:
+  private:
     using clock = std::chrono::steady_clock;
     std::string text_;
     clock::time_point until_;
@@ -97,15 +98,20 @@ void RegisterEngineComponents() {
 }
 } // namespace
 
-std::chrono::steady_clock::time_point ProcessStart() { return g_processStart; }
+std::chrono::steady_clock::time_point ProcessStart() {
+    return g_processStart;
+}
 
-Engine* Engine::current() { return g_engine; }
+Engine* Engine::current() {
+    return g_engine;
+}
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     previous_ = g_engine;
     g_engine = this;
     RegisterEngineComponents();
-    if (const char* path = std::getenv("KESTRUN_MEMORY_LOG"); path && *path) memoryLog_ = std::fopen(path, "w");
+    if (const char* path = std::getenv("KESTRUN_MEMORY_LOG"); path && *path)
+        memoryLog_ = std::fopen(path, "w");
     world_.assets().setDataDir(options_.gameData);
     world_.setSceneBuilder(LoadSceneFromData);
     world_.time().fixedDeltaTime = 0.02f;
@@ -132,8 +138,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         Uint32 wf = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options_.fullscreen) wf |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_Window* win = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                           options_.width, options_.height, wf);
+        SDL_Window* win = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                           SDL_WINDOWPOS_CENTERED, options_.width, options_.height, wf);
         if (!win) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
         window_ = win;
         fullscreen_ = options_.fullscreen;
@@ -188,7 +194,9 @@ void Engine::shutdown() {
     world_.ApplicationQuit();
 }
 
-void Engine::step() { step(options_.fixedFrameTime); }
+void Engine::step() {
+    step(options_.fixedFrameTime);
+}
 
 void Engine::step(float dt) {
     if (desktop_) {
@@ -197,7 +205,9 @@ void Engine::step(float dt) {
     }
     world_.step(dt);
     if (startupMs_ == 0) {
-        startupMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+        startupMs_ =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart)
+                .count();
         // The windowed game writes no report: its start-up time is in the trace.
         if (TraceOpen()) Trace("startup", {{"ms", startupMs_}});
     }
@@ -355,9 +365,13 @@ int Engine::run() {
     return 0;
 }
 
-void Application::Quit() { World::current().Quit(); }
+void Application::Quit() {
+    World::current().Quit();
+}
 
-bool Application::OpenURL(const std::string& url) { return OpenLink(url); }
+bool Application::OpenURL(const std::string& url) {
+    return OpenLink(url);
+}
 
 bool Application::SetClipboard(const std::string& text) {
     std::string why;
@@ -385,8 +399,10 @@ std::function<void(const std::string&, float)>& Application::NoticeHandler() {
 }
 
 void Application::ShowNotice(const std::string& text, float seconds) {
-    if (NoticeHandler()) NoticeHandler()(text, seconds);
-    else Log(text);
+    if (NoticeHandler())
+        NoticeHandler()(text, seconds);
+    else
+        Log(text);
 }
 
 } // namespace engine

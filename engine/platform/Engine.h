@@ -1,6 +1,6 @@
 #pragma once
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,8 +20,8 @@ class DesktopInput;
 
 struct EngineOptions {
     bool headless = false;
-    std::filesystem::path gameData;  // the folder holding scenes/, templates/, sprites/, clips/
-    int width = 540, height = 960;   // window (points) or offscreen surface (pixels)
+    std::filesystem::path gameData; // the folder holding scenes/, templates/, sprites/, clips/
+    int width = 540, height = 960;  // window (points) or offscreen surface (pixels)
     bool fullscreen = false;
     float fixedFrameTime = 1.0f / 60; // headless frame time
     enum class Sound { Auto, System, Loopback, Silent } sound = Sound::Auto;
@@ -33,7 +33,7 @@ struct EngineOptions {
 // The whole engine for one process: the world and every module, the window
 // and its events, and the main loop (windowed) or fixed steps (headless).
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -65,7 +65,7 @@ public:
     void setFullscreen(bool on);
     float pixelScale() const { return pixelScale_; }
 
-private:
+  private:
     void pollEvents();
     void pause(bool paused);
     void logMemory();

@@ -8,7 +8,8 @@
 namespace engine {
 
 void Harness::frames(long long n) {
-    for (long long i = 0; i < n; ++i) e_.step();
+    for (long long i = 0; i < n; ++i)
+        e_.step();
 }
 
 void Harness::seconds(double s) {
@@ -48,8 +49,12 @@ void Harness::tilt(float gx) {
     e_.input().setSource(Input::Script, script_);
 }
 
-void Harness::pressBack() { e_.input().pressNav(NavKey::Back); }
-void Harness::pressNav(NavKey k) { e_.input().pressNav(k); }
+void Harness::pressBack() {
+    e_.input().pressNav(NavKey::Back);
+}
+void Harness::pressNav(NavKey k) {
+    e_.input().pressNav(k);
+}
 
 GameObject* Harness::find(std::string_view name) const {
     for (auto& o : e_.world().objects())
@@ -57,7 +62,9 @@ GameObject* Harness::find(std::string_view name) const {
     return nullptr;
 }
 
-std::vector<GameObject*> Harness::withTag(std::string_view tag) const { return e_.world().FindAllWithTag(tag); }
+std::vector<GameObject*> Harness::withTag(std::string_view tag) const {
+    return e_.world().FindAllWithTag(tag);
+}
 
 bool Harness::shown(std::string_view name) const {
     GameObject* o = find(name);

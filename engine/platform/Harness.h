@@ -11,7 +11,7 @@ namespace engine {
 // seconds at the fixed frame time, touches, tilt, the back key, button presses
 // by object name, labels and objects by name or tag.
 class Harness {
-public:
+  public:
     explicit Harness(Engine& e) : e_(e) {}
     Engine& engine() { return e_; }
     World& world() { return e_.world(); }
@@ -39,7 +39,7 @@ public:
     std::vector<GameObject*> withTag(std::string_view tag) const;
     bool shown(std::string_view objectName) const; // exists and active in the hierarchy
 
-private:
+  private:
     Engine& e_;
     Input::Source script_;
 };

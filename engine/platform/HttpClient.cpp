@@ -14,7 +14,7 @@
 namespace engine {
 
 struct HttpRequest::Key {
-  explicit Key() = default;
+    explicit Key() = default;
 };
 
 HttpRequest::HttpRequest(const Key&, std::string url, HttpOptions options)
@@ -25,300 +25,304 @@ namespace {
 constexpr long kMaxRedirects = 5;
 
 bool GlobalInitOnce() {
-  static std::once_flag once;
-  static bool ok = false;
-  std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ok;
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
 }
 
-}  // namespace
+} // namespace
 
 // Worker-side state of one transfer; touched only by the worker thread.
 struct HttpTransfer {
-  std::shared_ptr<HttpRequest> request;
-  const std::atomic<bool>* stop = nullptr;
-  CURL* easy = nullptr;
-  std::string body;
-  bool tooLarge = false;
-  char errbuf[CURL_ERROR_SIZE] = {};
+    std::shared_ptr<HttpRequest> request;
+    const std::atomic<bool>* stop = nullptr;
+    CURL* easy = nullptr;
+    std::string body;
+    bool tooLarge = false;
+    char errbuf[CURL_ERROR_SIZE] = {};
 
-  static size_t Write(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<HttpTransfer*>(user);
-    const size_t n = size * count;
-    if (t->body.size() + n > t->request->options_.maxBytes) {
-      t->tooLarge = true;
-      return 0;  // a short write makes libcurl abort the transfer
+    static size_t Write(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<HttpTransfer*>(user);
+        const size_t n = size * count;
+        if (t->body.size() + n > t->request->options_.maxBytes) {
+            t->tooLarge = true;
+            return 0; // a short write makes libcurl abort the transfer
+        }
+        t->body.append(data, n);
+        return n;
     }
-    t->body.append(data, n);
-    return n;
-  }
 
-  static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto* t = static_cast<HttpTransfer*>(user);
-    return (t->stop->load(std::memory_order_relaxed) || t->request->cancelRequested()) ? 1 : 0;
-  }
+    static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        auto* t = static_cast<HttpTransfer*>(user);
+        return (t->stop->load(std::memory_order_relaxed) || t->request->cancelRequested()) ? 1 : 0;
+    }
 
-  bool Setup() {
-    easy = curl_easy_init();
-    if (easy == nullptr) return false;
-    const HttpOptions& o = request->options_;
-    curl_easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    bool Setup() {
+        easy = curl_easy_init();
+        if (easy == nullptr) return false;
+        const HttpOptions& o = request->options_;
+        curl_easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS,
-                     static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, o.totalTimeoutMs);
-    if (o.lowSpeedSeconds > 0) {
-      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedBytesPerSec);
-      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.lowSpeedSeconds);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connectTimeoutMs);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, o.totalTimeoutMs);
+        if (o.lowSpeedSeconds > 0) {
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedBytesPerSec);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.lowSpeedSeconds);
+        }
+        // Refuses early when the server announces a body over the cap; the write callback
+        // still counts for bodies of unknown length.
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBytes));
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::Write);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::Progress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, "kestrun");
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+        return true;
     }
-    // Refuses early when the server announces a body over the cap; the write callback
-    // still counts for bodies of unknown length.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::Write);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::Progress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "kestrun");
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-    return true;
-  }
 
-  std::string TimeoutText() const {
-    const HttpOptions& o = request->options_;
-    curl_off_t connectUs = 0;
-    curl_off_t totalUs = 0;
-    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectUs);
-    curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &totalUs);
-    if (connectUs == 0 && totalUs / 1000 >= o.connectTimeoutMs * 9 / 10 &&
-        o.connectTimeoutMs < o.totalTimeoutMs) {
-      return "connect timed out after " + std::to_string(o.connectTimeoutMs) + " ms";
+    std::string TimeoutText() const {
+        const HttpOptions& o = request->options_;
+        curl_off_t connectUs = 0;
+        curl_off_t totalUs = 0;
+        curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectUs);
+        curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &totalUs);
+        if (connectUs == 0 && totalUs / 1000 >= o.connectTimeoutMs * 9 / 10 &&
+            o.connectTimeoutMs < o.totalTimeoutMs) {
+            return "connect timed out after " + std::to_string(o.connectTimeoutMs) + " ms";
+        }
+        // libcurl reports both limits with one code; the clock tells them apart.
+        if (o.lowSpeedSeconds > 0 && totalUs / 1000 < o.totalTimeoutMs * 9 / 10) {
+            return "too slow: under " + std::to_string(o.lowSpeedBytesPerSec) + " bytes/s for " +
+                   std::to_string(o.lowSpeedSeconds) + " s";
+        }
+        return "timed out after " + std::to_string(o.totalTimeoutMs) + " ms";
     }
-    // libcurl reports both limits with one code; the clock tells them apart.
-    if (o.lowSpeedSeconds > 0 && totalUs / 1000 < o.totalTimeoutMs * 9 / 10) {
-      return "too slow: under " + std::to_string(o.lowSpeedBytesPerSec) + " bytes/s for " +
-             std::to_string(o.lowSpeedSeconds) + " s";
-    }
-    return "timed out after " + std::to_string(o.totalTimeoutMs) + " ms";
-  }
 
-  // Moves the outcome into the request; the main thread reads it after pump().
-  void Finish(CURLcode result) {
-    HttpRequest& r = *request;
-    long code = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-    r.status_ = code;
-    if (result == CURLE_OK) {
-      if (code >= 200 && code < 300) {
-        r.body_ = std::move(body);
-      } else {
-        r.error_ = "HTTP " + std::to_string(code);
-      }
-      return;
+    // Moves the outcome into the request; the main thread reads it after pump().
+    void Finish(CURLcode result) {
+        HttpRequest& r = *request;
+        long code = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        r.status_ = code;
+        if (result == CURLE_OK) {
+            if (code >= 200 && code < 300) {
+                r.body_ = std::move(body);
+            } else {
+                r.error_ = "HTTP " + std::to_string(code);
+            }
+            return;
+        }
+        if (tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            r.error_ = "response larger than " + std::to_string(r.options_.maxBytes) + " bytes";
+        } else if (result == CURLE_ABORTED_BY_CALLBACK) {
+            r.error_ = "cancelled";
+        } else if (result == CURLE_OPERATION_TIMEDOUT) {
+            r.error_ = TimeoutText();
+        } else if (result == CURLE_UNSUPPORTED_PROTOCOL) {
+            // The first URL was checked before the transfer, so this came from a Location header.
+            r.error_ = "unsupported protocol in redirect";
+        } else if (result == CURLE_TOO_MANY_REDIRECTS) {
+            r.error_ = "more than " + std::to_string(kMaxRedirects) + " redirects";
+        } else {
+            const std::string detail = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(result);
+            if (result == CURLE_COULDNT_CONNECT) {
+                r.error_ = "could not connect: " + detail;
+            } else if (result == CURLE_COULDNT_RESOLVE_HOST) {
+                r.error_ = "could not resolve host: " + detail;
+            } else {
+                r.error_ = detail;
+            }
+        }
     }
-    if (tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-      r.error_ = "response larger than " + std::to_string(r.options_.maxBytes) + " bytes";
-    } else if (result == CURLE_ABORTED_BY_CALLBACK) {
-      r.error_ = "cancelled";
-    } else if (result == CURLE_OPERATION_TIMEDOUT) {
-      r.error_ = TimeoutText();
-    } else if (result == CURLE_UNSUPPORTED_PROTOCOL) {
-      // The first URL was checked before the transfer, so this came from a Location header.
-      r.error_ = "unsupported protocol in redirect";
-    } else if (result == CURLE_TOO_MANY_REDIRECTS) {
-      r.error_ = "more than " + std::to_string(kMaxRedirects) + " redirects";
-    } else {
-      const std::string detail = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(result);
-      if (result == CURLE_COULDNT_CONNECT) {
-        r.error_ = "could not connect: " + detail;
-      } else if (result == CURLE_COULDNT_RESOLVE_HOST) {
-        r.error_ = "could not resolve host: " + detail;
-      } else {
-        r.error_ = detail;
-      }
-    }
-  }
 };
 
 struct HttpClient::Impl {
-  std::atomic<bool> stop{false};
-  CURLM* multi = nullptr;
-  std::thread worker;
+    std::atomic<bool> stop{false};
+    CURLM* multi = nullptr;
+    std::thread worker;
 
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::vector<std::shared_ptr<HttpRequest>> incoming;  // guarded by mutex
-  std::vector<std::shared_ptr<HttpRequest>> finished;  // guarded by mutex
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::shared_ptr<HttpRequest>> incoming; // guarded by mutex
+    std::vector<std::shared_ptr<HttpRequest>> finished; // guarded by mutex
 
-  std::size_t outstanding = 0;  // main thread only
+    std::size_t outstanding = 0; // main thread only
 
-  void Complete(std::shared_ptr<HttpRequest> r) {
-    std::lock_guard<std::mutex> lock(mutex);
-    finished.push_back(std::move(r));
-  }
-
-  static void Drop(CURLM* m, HttpTransfer* t) {
-    curl_multi_remove_handle(m, t->easy);
-    curl_easy_cleanup(t->easy);
-    delete t;
-  }
-
-  void Run() {
-    std::unordered_map<CURL*, HttpTransfer*> active;
-    for (;;) {
-      std::vector<std::shared_ptr<HttpRequest>> batch;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (active.empty()) {
-          wake.wait(lock, [&] { return stop.load() || !incoming.empty(); });
-        }
-        batch.swap(incoming);
-      }
-      if (stop.load()) {
-        for (auto& r : batch) {
-          r->error_ = "cancelled";
-          Complete(std::move(r));
-        }
-        break;
-      }
-      for (auto& r : batch) {
-        auto* t = new HttpTransfer;
-        t->request = r;
-        t->stop = &stop;
-        if (r->cancelRequested() || !t->Setup() || curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
-          r->error_ = r->cancelRequested() ? "cancelled" : "could not start the transfer";
-          if (t->easy != nullptr) curl_easy_cleanup(t->easy);
-          delete t;
-          Complete(std::move(r));
-          continue;
-        }
-        active.emplace(t->easy, t);
-      }
-
-      int running = 0;
-      curl_multi_perform(multi, &running);
-      int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        auto it = active.find(msg->easy_handle);
-        if (it == active.end()) continue;
-        HttpTransfer* t = it->second;
-        active.erase(it);
-        t->Finish(msg->data.result);
-        auto r = t->request;
-        Drop(multi, t);
-        Complete(std::move(r));
-      }
-      // A cancelled request may sit in a quiet transfer that gets no progress call soon.
-      for (auto it = active.begin(); it != active.end();) {
-        if (it->second->request->cancelRequested()) {
-          auto r = it->second->request;
-          r->error_ = "cancelled";
-          Drop(multi, it->second);
-          it = active.erase(it);
-          Complete(std::move(r));
-        } else {
-          ++it;
-        }
-      }
-      // Capped so a cancel() is seen soon even on a silent connection.
-      if (!active.empty()) {
-        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
-      }
+    void Complete(std::shared_ptr<HttpRequest> r) {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished.push_back(std::move(r));
     }
-    for (auto& [easy, t] : active) {
-      auto r = t->request;
-      r->error_ = "cancelled";
-      Drop(multi, t);
-      Complete(std::move(r));
+
+    static void Drop(CURLM* m, HttpTransfer* t) {
+        curl_multi_remove_handle(m, t->easy);
+        curl_easy_cleanup(t->easy);
+        delete t;
     }
-  }
+
+    void Run() {
+        std::unordered_map<CURL*, HttpTransfer*> active;
+        for (;;) {
+            std::vector<std::shared_ptr<HttpRequest>> batch;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (active.empty()) {
+                    wake.wait(lock, [&] { return stop.load() || !incoming.empty(); });
+                }
+                batch.swap(incoming);
+            }
+            if (stop.load()) {
+                for (auto& r : batch) {
+                    r->error_ = "cancelled";
+                    Complete(std::move(r));
+                }
+                break;
+            }
+            for (auto& r : batch) {
+                auto* t = new HttpTransfer;
+                t->request = r;
+                t->stop = &stop;
+                if (r->cancelRequested() || !t->Setup() ||
+                    curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+                    r->error_ = r->cancelRequested() ? "cancelled" : "could not start the transfer";
+                    if (t->easy != nullptr) curl_easy_cleanup(t->easy);
+                    delete t;
+                    Complete(std::move(r));
+                    continue;
+                }
+                active.emplace(t->easy, t);
+            }
+
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                auto it = active.find(msg->easy_handle);
+                if (it == active.end()) continue;
+                HttpTransfer* t = it->second;
+                active.erase(it);
+                t->Finish(msg->data.result);
+                auto r = t->request;
+                Drop(multi, t);
+                Complete(std::move(r));
+            }
+            // A cancelled request may sit in a quiet transfer that gets no progress call soon.
+            for (auto it = active.begin(); it != active.end();) {
+                if (it->second->request->cancelRequested()) {
+                    auto r = it->second->request;
+                    r->error_ = "cancelled";
+                    Drop(multi, it->second);
+                    it = active.erase(it);
+                    Complete(std::move(r));
+                } else {
+                    ++it;
+                }
+            }
+            // Capped so a cancel() is seen soon even on a silent connection.
+            if (!active.empty()) {
+                curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+            }
+        }
+        for (auto& [easy, t] : active) {
+            auto r = t->request;
+            r->error_ = "cancelled";
+            Drop(multi, t);
+            Complete(std::move(r));
+        }
+    }
 };
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-  // Without libcurl every request completes with an error instead of the game stopping.
-  if (!GlobalInitOnce()) return;
-  impl_->multi = curl_multi_init();
-  if (impl_->multi == nullptr) return;
-  impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
+    // Without libcurl every request completes with an error instead of the game stopping.
+    if (!GlobalInitOnce()) return;
+    impl_->multi = curl_multi_init();
+    if (impl_->multi == nullptr) return;
+    impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
 }
 
-HttpClient::~HttpClient() { shutdown(); }
+HttpClient::~HttpClient() {
+    shutdown();
+}
 
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const HttpOptions& options,
                                              Callback onDone) {
-  auto r = std::make_shared<HttpRequest>(HttpRequest::Key{}, url, options);
-  r->onDone_ = std::move(onDone);
-  ++impl_->outstanding;
-  std::string why;
-  if (impl_->multi == nullptr) {
-    r->error_ = "HTTP client is not running";
-    impl_->Complete(r);
-  } else if (!IsSafeLink(url, &why)) {
-    r->error_ = "refused URL: " + why;
-    impl_->Complete(r);
-  } else {
-    {
-      std::lock_guard<std::mutex> lock(impl_->mutex);
-      impl_->incoming.push_back(r);
+    auto r = std::make_shared<HttpRequest>(HttpRequest::Key{}, url, options);
+    r->onDone_ = std::move(onDone);
+    ++impl_->outstanding;
+    std::string why;
+    if (impl_->multi == nullptr) {
+        r->error_ = "HTTP client is not running";
+        impl_->Complete(r);
+    } else if (!IsSafeLink(url, &why)) {
+        r->error_ = "refused URL: " + why;
+        impl_->Complete(r);
+    } else {
+        {
+            std::lock_guard<std::mutex> lock(impl_->mutex);
+            impl_->incoming.push_back(r);
+        }
+        impl_->wake.notify_one();
+        curl_multi_wakeup(impl_->multi);
     }
-    impl_->wake.notify_one();
-    curl_multi_wakeup(impl_->multi);
-  }
-  return r;
+    return r;
 }
 
 std::size_t HttpClient::pump() {
-  std::vector<std::shared_ptr<HttpRequest>> ready;
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    ready.swap(impl_->finished);
-  }
-  for (auto& r : ready) {
-    --impl_->outstanding;
-    r->done_.store(true, std::memory_order_release);
-    auto callback = std::move(r->onDone_);
-    r->onDone_ = nullptr;
-    if (callback) callback(*r);
-  }
-  return ready.size();
+    std::vector<std::shared_ptr<HttpRequest>> ready;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        ready.swap(impl_->finished);
+    }
+    for (auto& r : ready) {
+        --impl_->outstanding;
+        r->done_.store(true, std::memory_order_release);
+        auto callback = std::move(r->onDone_);
+        r->onDone_ = nullptr;
+        if (callback) callback(*r);
+    }
+    return ready.size();
 }
 
-std::size_t HttpClient::pending() const { return impl_->outstanding; }
+std::size_t HttpClient::pending() const {
+    return impl_->outstanding;
+}
 
 void HttpClient::shutdown() {
-  if (impl_->multi != nullptr) {
-    {
-      std::lock_guard<std::mutex> lock(impl_->mutex);
-      impl_->stop.store(true);
+    if (impl_->multi != nullptr) {
+        {
+            std::lock_guard<std::mutex> lock(impl_->mutex);
+            impl_->stop.store(true);
+        }
+        impl_->wake.notify_one();
+        curl_multi_wakeup(impl_->multi);
+        if (impl_->worker.joinable()) impl_->worker.join();
+        curl_multi_cleanup(impl_->multi);
+        impl_->multi = nullptr;
     }
-    impl_->wake.notify_one();
-    curl_multi_wakeup(impl_->multi);
-    if (impl_->worker.joinable()) impl_->worker.join();
-    curl_multi_cleanup(impl_->multi);
-    impl_->multi = nullptr;
-  }
 
-  std::vector<std::shared_ptr<HttpRequest>> rest;
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    rest.swap(impl_->finished);
-  }
-  for (auto& r : rest) {
-    r->onDone_ = nullptr;
-    r->done_.store(true, std::memory_order_release);
-  }
-  impl_->outstanding = 0;
+    std::vector<std::shared_ptr<HttpRequest>> rest;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        rest.swap(impl_->finished);
+    }
+    for (auto& r : rest) {
+        r->onDone_ = nullptr;
+        r->done_.store(true, std::memory_order_release);
+    }
+    impl_->outstanding = 0;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -23,4 +23,4 @@ bool OpenLink(const std::string& url, std::string* why = nullptr);
 // The URL with control and non-ASCII bytes shown as \xNN, so a log line stays one line.
 std::string PrintableUrl(std::string_view url);
 
-}  // namespace engine
+} // namespace engine

@@ -14,7 +14,9 @@ Camera* Camera::main(World& w) {
     return nullptr;
 }
 
-Camera* Camera::main() { return main(World::current()); }
+Camera* Camera::main() {
+    return main(World::current());
+}
 
 float Camera::aspect() const {
     const Screen& s = gameObject().world().screen();
@@ -30,16 +32,16 @@ Vec3 Camera::WorldToScreenPoint(Vec3 p) const {
     const Screen& s = gameObject().world().screen();
     Vec3 c = transform().position();
     float k = pixelsPerUnit();
-    return {(p.x - c.x) * k + static_cast<float>(s.width) / 2, (p.y - c.y) * k + static_cast<float>(s.height) / 2,
-            p.z};
+    return {(p.x - c.x) * k + static_cast<float>(s.width) / 2,
+            (p.y - c.y) * k + static_cast<float>(s.height) / 2, p.z};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 p) const {
     const Screen& s = gameObject().world().screen();
     Vec3 c = transform().position();
     float k = pixelsPerUnit();
-    return {(p.x - static_cast<float>(s.width) / 2) / k + c.x, (p.y - static_cast<float>(s.height) / 2) / k + c.y,
-            p.z};
+    return {(p.x - static_cast<float>(s.width) / 2) / k + c.x,
+            (p.y - static_cast<float>(s.height) / 2) / k + c.y, p.z};
 }
 
 } // namespace engine

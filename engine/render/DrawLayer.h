@@ -10,7 +10,7 @@ class Renderer;
 // Something the renderer draws over the world each frame, such as the
 // interface. Layers draw in the order they were added.
 class DrawLayer {
-public:
+  public:
     DrawLayer() = default;
     DrawLayer(const DrawLayer&) = delete;
     DrawLayer& operator=(const DrawLayer&) = delete;
@@ -20,7 +20,7 @@ public:
     virtual void usedSprites(World&, std::vector<std::string>&) {}
     Renderer* renderer() const { return renderer_; }
 
-private:
+  private:
     friend class Renderer;
     Renderer* renderer_ = nullptr;
 };

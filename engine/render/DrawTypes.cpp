@@ -3,11 +3,13 @@
 namespace engine {
 
 namespace {
-const char* const kAnchorNames[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+const char* const kAnchorNames[] = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                                    "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
 }
 
-const char* TextAnchorName(TextAnchor a) { return kAnchorNames[static_cast<int>(a)]; }
+const char* TextAnchorName(TextAnchor a) {
+    return kAnchorNames[static_cast<int>(a)];
+}
 
 void FieldCodec<TextAnchor>::read(const Json& j, TextAnchor& v, LoadContext& ctx) {
     if (j.is_number_integer()) {

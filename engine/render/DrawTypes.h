@@ -17,7 +17,17 @@ struct Rect {
     friend bool operator==(Rect, Rect) = default;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 // Data names them ("MiddleCenter") or numbers them 0..8.
 template <> struct FieldCodec<TextAnchor> {
@@ -30,10 +40,10 @@ struct TextStyle {
     Color color = Color::white();
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool bold = false;
-    bool wrap = true;          // break lines at word gaps to fit the rectangle's width
-    float outlineWidth = 0;    // pixels; 0 for none
+    bool wrap = true;       // break lines at word gaps to fit the rectangle's width
+    float outlineWidth = 0; // pixels; 0 for none
     Color outlineColor{0, 0, 0, 1};
-    Vec2 shadowOffset;         // pixels, y up; zero for none
+    Vec2 shadowOffset; // pixels, y up; zero for none
     Color shadowColor{0, 0, 0, 0.5f};
 };
 

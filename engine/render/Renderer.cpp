@@ -35,9 +35,13 @@ constexpr size_t kMaxTextBytes = 4u << 20;
 constexpr uint64_t kScaledMaxAge = 120;
 constexpr size_t kMaxScaledBytes = 64u << 20;
 
-Uint8 To8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 To8(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
-SDL_Surface* MakeSurface(int w, int h) { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32); }
+SDL_Surface* MakeSurface(int w, int h) {
+    return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+}
 
 // White shapes that colour tints: the sprites every game has without files.
 SDL_Surface* BuiltinSurface(const std::string& name) {
@@ -97,7 +101,9 @@ SDL_Surface* Decode(const std::string& bytes) {
     return rw ? IMG_Load_RW(rw, 1) : nullptr;
 }
 
-bool ContainsBold(const std::string& path) { return path.find("Bold") != std::string::npos; }
+bool ContainsBold(const std::string& path) {
+    return path.find("Bold") != std::string::npos;
+}
 
 // KESTRUN_RENDERER=software|gpu, or on Linux no graphics device at all: then
 // GL could only run on the CPU, and loading it costs start-up time and tens of
@@ -133,8 +139,9 @@ bool GlOnTheCpu(SDL_Renderer* r) {
     const char* name = glGetString ? reinterpret_cast<const char*>(glGetString(kGlRenderer)) : nullptr;
     if (!name) return forceSoftware;
     std::string n = name;
-    return forceSoftware || n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
-           n.find("Software Rasterizer") != std::string::npos || n.find("SWR") != std::string::npos;
+    return forceSoftware || n.find("llvmpipe") != std::string::npos ||
+           n.find("softpipe") != std::string::npos || n.find("Software Rasterizer") != std::string::npos ||
+           n.find("SWR") != std::string::npos;
 }
 
 } // namespace
@@ -155,7 +162,7 @@ struct Renderer::Impl {
         mutable SDL_Texture* tex = nullptr; // software drawing: made when first drawn at its own size
         int w = 0, h = 0;
         bool builtin = false;
-        bool opaque = false; // no see-through pixel: copied without blending, much faster
+        bool opaque = false;           // no see-through pixel: copied without blending, much faster
         SDL_Surface* pixels = nullptr; // software drawing: what scaled copies are made from
     };
     // A sprite scaled once to a drawn size: software copies at their own size
@@ -183,7 +190,7 @@ struct Renderer::Impl {
     size_t scaledBytes = 0;
     std::unordered_map<std::string, Tex> sprites;
     std::unordered_map<std::string, std::string> registered; // name -> encoded bytes
-    std::unordered_set<std::string> missing; // logged once
+    std::unordered_set<std::string> missing;                 // logged once
 
     bool fontsChosen = false;
     std::string regularFont, boldFont;
@@ -195,15 +202,19 @@ struct Renderer::Impl {
     };
     std::unordered_map<std::string, TextTex> texts;
     size_t textBytes = 0;
-    static size_t BytesOf(const TextTex& t) { return static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4; }
+    static size_t BytesOf(const TextTex& t) {
+        return static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4;
+    }
 
     ~Impl() {
-        for (auto& [k, t] : scaled) SDL_DestroyTexture(t.tex);
+        for (auto& [k, t] : scaled)
+            SDL_DestroyTexture(t.tex);
         for (auto& [n, t] : sprites) {
             if (t.tex) SDL_DestroyTexture(t.tex);
             if (t.pixels) SDL_FreeSurface(t.pixels);
         }
-        for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
+        for (auto& [k, t] : texts)
+            SDL_DestroyTexture(t.tex);
         for (auto& [k, f] : fonts)
             if (f) TTF_CloseFont(f);
         if (sdl) SDL_DestroyRenderer(sdl);
@@ -300,11 +311,13 @@ struct Renderer::Impl {
         const std::string& path = bold ? boldFont : regularFont;
         int style = (bold && !ContainsBold(path)) ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
         auto key = std::make_tuple(path, px, style, outline);
-        *keyOut = path + '|' + std::to_string(px) + '|' + std::to_string(style) + '|' + std::to_string(outline) + '|';
+        *keyOut = path + '|' + std::to_string(px) + '|' + std::to_string(style) + '|' +
+                  std::to_string(outline) + '|';
         auto it = fonts.find(key);
         if (it != fonts.end()) return it->second;
         TTF_Font* f = TTF_OpenFont(path.c_str(), px);
-        if (!f) Log("font '" + path + "' does not open: " + TTF_GetError());
+        if (!f)
+            Log("font '" + path + "' does not open: " + TTF_GetError());
         else {
             TTF_SetFontStyle(f, style);
             TTF_SetFontOutline(f, outline);
@@ -431,14 +444,16 @@ struct Renderer::Impl {
             if (SDL_Texture* s = scaledFor(t, dw, dh, To8(c.r), To8(c.g), To8(c.b))) {
                 int shown = fill < 1 ? std::max(1, static_cast<int>(dst.w * fill)) : dw;
                 SDL_Rect src{0, 0, shown, dh};
-                SDL_FRect to{static_cast<float>(static_cast<int>(dst.x)), static_cast<float>(static_cast<int>(dst.y)),
-                             static_cast<float>(shown), static_cast<float>(dh)};
+                SDL_FRect to{static_cast<float>(static_cast<int>(dst.x)),
+                             static_cast<float>(static_cast<int>(dst.y)), static_cast<float>(shown),
+                             static_cast<float>(dh)};
                 copy(s, fill < 1 ? &src : nullptr, to, Color{1, 1, 1, c.a}, 0, SDL_FLIP_NONE, t.opaque);
                 return;
             }
         SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(t.w * fill))), t.h};
         if (fill < 1) dst.w *= fill;
-        if (SDL_Texture* tex = textureOf(t)) copy(tex, fill < 1 ? &src : nullptr, dst, c, angle, flip, t.opaque);
+        if (SDL_Texture* tex = textureOf(t))
+            copy(tex, fill < 1 ? &src : nullptr, dst, c, angle, flip, t.opaque);
     }
 
     void evictTexts() {
@@ -540,7 +555,8 @@ struct Renderer::Impl {
             SDL_SetRenderDrawColor(sdl, To8(bg.r), To8(bg.g), To8(bg.b), 255);
             SDL_RenderClear(sdl);
         }
-        for (const Draw& d : draws) copySprite(*d.tex, d.dst, 1, d.color, d.angle, d.flip);
+        for (const Draw& d : draws)
+            copySprite(*d.tex, d.dst, 1, d.color, d.angle, d.flip);
     }
 
     bool readPixels(Bitmap& out) {
@@ -589,17 +605,26 @@ std::unique_ptr<Renderer> Renderer::Offscreen(int width, int height) {
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Renderer::~Renderer() {
-    for (DrawLayer* l : layers_) l->renderer_ = nullptr;
+    for (DrawLayer* l : layers_)
+        l->renderer_ = nullptr;
 }
 
 DrawLayer::~DrawLayer() {
     if (renderer_) renderer_->removeLayer(this);
 }
 
-void Renderer::setHeadless(bool on) { impl_->headless = on; }
-bool Renderer::headless() const { return impl_->headless; }
-int Renderer::width() const { return impl_->w; }
-int Renderer::height() const { return impl_->h; }
+void Renderer::setHeadless(bool on) {
+    impl_->headless = on;
+}
+bool Renderer::headless() const {
+    return impl_->headless;
+}
+int Renderer::width() const {
+    return impl_->w;
+}
+int Renderer::height() const {
+    return impl_->h;
+}
 
 void Renderer::beginFrame(World& w) {
     impl_->syncSize();
@@ -622,7 +647,8 @@ void Renderer::render(World& w) {
     beginFrame(w);
     ++m.frame;
     m.drawWorld(w);
-    for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->drawLayer(w, *this);
+    for (size_t i = 0; i < layers_.size(); ++i)
+        layers_[i]->drawLayer(w, *this);
     m.evictTexts();
     m.evictScaled();
     m.haveFrame = true;
@@ -642,7 +668,8 @@ Bitmap Renderer::capture() {
     if (!m.haveFrame && m.lastWorld) {
         ++m.frame;
         m.drawWorld(*m.lastWorld);
-        for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->drawLayer(*m.lastWorld, *this);
+        for (size_t i = 0; i < layers_.size(); ++i)
+            layers_[i]->drawLayer(*m.lastWorld, *this);
         m.haveFrame = m.window == nullptr;
     }
     Bitmap b;
@@ -657,14 +684,19 @@ bool Renderer::saveScreenshot(const std::filesystem::path& path) {
     return false;
 }
 
-void Renderer::requestScreenshot(const std::filesystem::path& path) { impl_->pendingShot = path; }
+void Renderer::requestScreenshot(const std::filesystem::path& path) {
+    impl_->pendingShot = path;
+}
 
 size_t Renderer::unloadUnused(World& w) {
     std::unordered_set<std::string> used;
-    for (auto* s : w.FindComponents<SpriteRenderer>()) used.insert(s->sprite);
-    for (auto* a : w.FindComponents<SpriteAnimation>()) used.insert(a->frames.begin(), a->frames.end());
+    for (auto* s : w.FindComponents<SpriteRenderer>())
+        used.insert(s->sprite);
+    for (auto* a : w.FindComponents<SpriteAnimation>())
+        used.insert(a->frames.begin(), a->frames.end());
     std::vector<std::string> names;
-    for (DrawLayer* l : layers_) l->usedSprites(w, names);
+    for (DrawLayer* l : layers_)
+        l->usedSprites(w, names);
     used.insert(names.begin(), names.end());
     size_t freed = 0;
     for (auto it = impl_->sprites.begin(); it != impl_->sprites.end();) {
@@ -680,8 +712,12 @@ size_t Renderer::unloadUnused(World& w) {
     return freed;
 }
 
-size_t Renderer::textureCount() const { return impl_->sprites.size(); }
-size_t Renderer::textCacheSize() const { return impl_->texts.size(); }
+size_t Renderer::textureCount() const {
+    return impl_->sprites.size();
+}
+size_t Renderer::textCacheSize() const {
+    return impl_->texts.size();
+}
 
 void Renderer::addLayer(DrawLayer* layer) {
     if (layer->renderer_ == this) return;
@@ -789,8 +825,9 @@ void Renderer::drawText(const std::string& text, Rect r, const TextStyle& st) {
         if (!line.empty()) {
             const Impl::TextTex* t = m.textLine(font, fontKey, line, st.color);
             if (t) {
-                float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - static_cast<float>(t->w)) / 2
-                                                    : r.xMax() - static_cast<float>(t->w);
+                float x = col == 0   ? r.x
+                          : col == 1 ? r.x + (r.width - static_cast<float>(t->w)) / 2
+                                     : r.xMax() - static_cast<float>(t->w);
                 // Whole pixels keep glyphs sharp.
                 x = std::round(x);
                 float yy = std::round(y);
@@ -818,7 +855,8 @@ void Renderer::drawText(const std::string& text, Rect r, const TextStyle& st) {
 
 Rgba Bitmap::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {};
-    size_t at = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    size_t at =
+        (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
 }
 

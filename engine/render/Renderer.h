@@ -16,7 +16,7 @@ namespace engine {
 // interface), into a window or an offscreen surface. Screen positions in its
 // API are pixels with the origin at the bottom left.
 class Renderer : public Module {
-public:
+  public:
     // On a window the platform layer made (an SDL_Window*). Throws
     // std::runtime_error when no renderer can be made for it.
     static std::unique_ptr<Renderer> ForWindow(void* sdlWindow, bool vsync = true);
@@ -47,8 +47,8 @@ public:
     // Frees sprite textures no live SpriteRenderer, SpriteAnimation or layer
     // (DrawLayer::usedSprites) uses. Returns how many went.
     size_t unloadUnused(World& w);
-    size_t textureCount() const;   // sprite textures held
-    size_t textCacheSize() const;  // rendered text lines held
+    size_t textureCount() const;  // sprite textures held
+    size_t textCacheSize() const; // rendered text lines held
 
     void addLayer(DrawLayer* layer);
     void removeLayer(DrawLayer* layer);
@@ -68,7 +68,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit Renderer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
     std::vector<DrawLayer*> layers_;

@@ -19,7 +19,9 @@ void SpriteAnimation::Play() {
     show();
 }
 
-void SpriteAnimation::Start() { Play(); }
+void SpriteAnimation::Start() {
+    Play();
+}
 
 void SpriteAnimation::Update() {
     if (finished_ || frames.empty() || fps <= 0) return;
@@ -44,7 +46,8 @@ void SpriteAnimation::Update() {
 
 void SpriteAnimation::show() {
     if (frames.empty()) return;
-    if (auto* r = gameObject().GetComponent<SpriteRenderer>()) r->sprite = frames[static_cast<size_t>(index_)];
+    if (auto* r = gameObject().GetComponent<SpriteRenderer>())
+        r->sprite = frames[static_cast<size_t>(index_)];
 }
 
 } // namespace engine

@@ -9,7 +9,7 @@ namespace engine {
 
 // Flips through sprite names on the object's SpriteRenderer, in game time.
 class SpriteAnimation : public Component {
-public:
+  public:
     std::vector<std::string> frames;
     float fps = 12;
     bool loop = false;
@@ -23,7 +23,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void show();
     float elapsed_ = 0;
     int index_ = 0;

@@ -3,16 +3,17 @@
 namespace engine {
 
 void Button::Describe(Fields<Button>& f) {
-    f("interactable", &Button::interactable)("onClick", &Button::onClick)("normalColor", &Button::normalColor)(
-        "highlightedColor", &Button::highlightedColor)("pressedColor", &Button::pressedColor)(
-        "disabledColor", &Button::disabledColor);
+    f("interactable", &Button::interactable)("onClick", &Button::onClick)(
+        "normalColor", &Button::normalColor)("highlightedColor", &Button::highlightedColor)(
+        "pressedColor", &Button::pressedColor)("disabledColor", &Button::disabledColor);
 }
 
 void Button::Invoke() {
     // Copies: a handler may add listeners or replace the bindings.
     auto bound = onClick;
     auto code = listeners;
-    for (auto& m : bound) m();
+    for (auto& m : bound)
+        m();
     for (auto& f : code)
         if (f) f();
 }

@@ -10,10 +10,10 @@ namespace engine {
 // Pressed by a tap or click inside it (press and release on it), or by the
 // Submit key while focused. Its state tints the Image on the same object.
 class Button : public Component {
-public:
+  public:
     bool interactable = true;
-    std::vector<MethodRef> onClick;                 // bound by data
-    std::vector<std::function<void()>> listeners;   // added by code
+    std::vector<MethodRef> onClick;               // bound by data
+    std::vector<std::function<void()>> listeners; // added by code
     Color normalColor = Color::white();
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
@@ -28,7 +28,7 @@ public:
     bool pressed() const { return pressed_; }
     bool focused() const { return focused_; }
 
-private:
+  private:
     friend class UiSystem;
     bool pressed_ = false;
     bool focused_ = false;

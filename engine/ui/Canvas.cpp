@@ -5,7 +5,9 @@
 
 namespace engine {
 
-void Canvas::Describe(Fields<Canvas>& f) { f("sortingOrder", &Canvas::sortingOrder); }
+void Canvas::Describe(Fields<Canvas>& f) {
+    f("sortingOrder", &Canvas::sortingOrder);
+}
 
 bool Canvas::isRoot() const {
     for (Transform* p = transform().parent(); p; p = p->parent())

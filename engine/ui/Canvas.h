@@ -8,12 +8,12 @@ namespace engine {
 // The root of an interface tree, drawn over the world. Higher sortingOrder
 // draws later (on top). A canvas inside another canvas's tree is part of it.
 class Canvas : public Component {
-public:
+  public:
     int sortingOrder = 0;
 
     static void Describe(Fields<Canvas>& f);
     bool isRoot() const;
-    float scaleFactor() const; // from its CanvasScaler, else 1
+    float scaleFactor() const;     // from its CanvasScaler, else 1
     UiPlacement placement() const; // the whole screen
     // The root canvas an object is drawn with, or null.
     static Canvas* RootOf(const GameObject& o);

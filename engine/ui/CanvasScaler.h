@@ -8,7 +8,7 @@ namespace engine {
 // referenceResolution, and the scale follows the width (match 0), the height
 // (match 1) or a blend of the two taken in log space.
 class CanvasScaler : public Component {
-public:
+  public:
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0;
 

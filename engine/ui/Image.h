@@ -10,7 +10,7 @@ namespace engine {
 // rectangle. fillAmount < 1 shows the left part only (a gauge). An image that
 // is a raycast target takes pointer presses, so buttons behind it don't.
 class Image : public Component {
-public:
+  public:
     std::string sprite;
     Color color = Color::white();
     float fillAmount = 1;

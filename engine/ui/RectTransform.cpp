@@ -16,7 +16,8 @@ Rect UiPlacement::rect() const {
 }
 
 void RectTransform::Describe(Fields<RectTransform>& f) {
-    f("anchorMin", &RectTransform::anchorMin)("anchorMax", &RectTransform::anchorMax)("pivot", &RectTransform::pivot)(
+    f("anchorMin", &RectTransform::anchorMin)("anchorMax", &RectTransform::anchorMax)("pivot",
+                                                                                      &RectTransform::pivot)(
         "sizeDelta", &RectTransform::sizeDelta)("anchoredPosition", &RectTransform::anchoredPosition);
 }
 
@@ -26,7 +27,8 @@ UiPlacement RectTransform::placeIn(const UiPlacement& parent) const {
     Vec2 amin{pmin.x + parent.size.x * anchorMin.x, pmin.y + parent.size.y * anchorMin.y};
     Vec2 amax{pmin.x + parent.size.x * anchorMax.x, pmin.y + parent.size.y * anchorMax.y};
     Vec2 span = amax - amin;
-    Vec2 local{amin.x + span.x * pivot.x + anchoredPosition.x, amin.y + span.y * pivot.y + anchoredPosition.y};
+    Vec2 local{amin.x + span.x * pivot.x + anchoredPosition.x,
+               amin.y + span.y * pivot.y + anchoredPosition.y};
     Vec3 ls = transform().localScale();
     UiPlacement p;
     p.origin = {parent.origin.x + local.x * parent.scale.x, parent.origin.y + local.y * parent.scale.y};
@@ -50,8 +52,12 @@ UiPlacement RectTransform::Place(const GameObject& o) {
     return rt ? rt->placeIn(parent) : parent;
 }
 
-Rect RectTransform::screenRect() const { return Place(gameObject()).rect(); }
+Rect RectTransform::screenRect() const {
+    return Place(gameObject()).rect();
+}
 
-Vec2 RectTransform::rectSize() const { return Place(gameObject()).size; }
+Vec2 RectTransform::rectSize() const {
+    return Place(gameObject()).size;
+}
 
 } // namespace engine

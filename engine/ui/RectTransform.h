@@ -8,9 +8,9 @@ namespace engine {
 // Where an interface object sits on the screen: the point of its pivot, the
 // scale from its canvas and ancestors, and its size in canvas units.
 struct UiPlacement {
-    Vec2 origin;       // the pivot, in screen pixels
-    Vec2 scale{1, 1};  // screen pixels per canvas unit
-    Vec2 size;         // canvas units
+    Vec2 origin;      // the pivot, in screen pixels
+    Vec2 scale{1, 1}; // screen pixels per canvas unit
+    Vec2 size;        // canvas units
     Vec2 pivot{0.5f, 0.5f};
     Rect rect() const; // screen pixels, y up
 };
@@ -20,7 +20,7 @@ struct UiPlacement {
 // them, anchoredPosition moves the pivot away from the anchors. Sizes and
 // offsets are in canvas units (reference pixels).
 class RectTransform : public Component {
-public:
+  public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

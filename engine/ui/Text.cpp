@@ -5,7 +5,8 @@ namespace engine {
 void Text::Describe(Fields<Text>& f) {
     f("text", &Text::text)("fontSize", &Text::fontSize)("color", &Text::color)("alignment", &Text::alignment)(
         "bold", &Text::bold)("wrap", &Text::wrap)("outlineWidth", &Text::outlineWidth)(
-        "outlineColor", &Text::outlineColor)("shadowOffset", &Text::shadowOffset)("shadowColor", &Text::shadowColor);
+        "outlineColor", &Text::outlineColor)("shadowOffset", &Text::shadowOffset)("shadowColor",
+                                                                                  &Text::shadowColor);
 }
 
 TextStyle Text::style(float scale) const {

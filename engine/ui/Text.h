@@ -9,7 +9,7 @@ namespace engine {
 
 // A label drawn in its RectTransform's rectangle. Sizes are in canvas units.
 class Text : public Component {
-public:
+  public:
     std::string text;
     float fontSize = 14;
     Color color{0.196f, 0.196f, 0.196f, 1};

@@ -18,7 +18,9 @@ namespace engine {
 
 namespace {
 
-Color Tinted(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Tinted(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 // Depth first in drawing order: each object before its children.
 void Walk(GameObject& o, const UiPlacement& parent, bool root,
@@ -26,10 +28,13 @@ void Walk(GameObject& o, const UiPlacement& parent, bool root,
           const std::function<void(GameObject&, const UiPlacement&)>& post) {
     if (!o.activeSelf() || o.destroying()) return;
     UiPlacement here = parent;
-    if (root) here = o.GetComponent<Canvas>()->placement();
-    else if (const RectTransform* rt = o.GetComponent<RectTransform>()) here = rt->placeIn(parent);
+    if (root)
+        here = o.GetComponent<Canvas>()->placement();
+    else if (const RectTransform* rt = o.GetComponent<RectTransform>())
+        here = rt->placeIn(parent);
     pre(o, here);
-    for (Transform* c : o.transform().children()) Walk(c->gameObject(), here, false, pre, post);
+    for (Transform* c : o.transform().children())
+        Walk(c->gameObject(), here, false, pre, post);
     if (post) post(o, here);
 }
 
@@ -53,15 +58,20 @@ std::vector<Canvas*> UiSystem::Canvases(World& w) {
     std::vector<Canvas*> out;
     for (Canvas* c : w.FindComponents<Canvas>())
         if (c->isActiveAndEnabled() && c->isRoot()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 
 std::vector<UiSystem::Element> UiSystem::layout(World& w) const {
     std::vector<Element> out;
     for (Canvas* c : Canvases(w))
-        Walk(c->gameObject(), {}, true, [&](GameObject& o, const UiPlacement& p) { out.push_back({&o, p.rect()}); },
-             nullptr);
+        Walk(
+            c->gameObject(), {}, true,
+            [&](GameObject& o, const UiPlacement& p) {
+                out.push_back({&o, p.rect()});
+            },
+            nullptr);
     return out;
 }
 
@@ -124,8 +134,10 @@ void UiSystem::beginFrame(World& w) {
             if (in->nav(k)) navigate(w, k);
         if (in->nav(NavKey::Submit)) {
             Button* f = focus_ ? focus_->GetComponent<Button>() : nullptr;
-            if (f && f->usable() && focusVisible_ && reachable(w, *f)) clicked = f;
-            else navigate(w, NavKey::Submit);
+            if (f && f->usable() && focusVisible_ && reachable(w, *f))
+                clicked = f;
+            else
+                navigate(w, NavKey::Submit);
         }
     }
     if (focusVisible_)
@@ -135,8 +147,10 @@ void UiSystem::beginFrame(World& w) {
 }
 
 void UiSystem::light(Button& b, bool pressed) {
-    if (pressed) b.pressed_ = true;
-    else b.focused_ = true;
+    if (pressed)
+        b.pressed_ = true;
+    else
+        b.focused_ = true;
     lit_.push_back(b.gameObject().handle());
 }
 
@@ -162,13 +176,17 @@ void UiSystem::navigate(World& w, NavKey k) {
         // Start from the one a reader meets first: top, then left.
         const Cand* first = &cands[0];
         for (const Cand& c : cands)
-            if (c.at.y > first->at.y + 0.5f || (std::abs(c.at.y - first->at.y) <= 0.5f && c.at.x < first->at.x))
+            if (c.at.y > first->at.y + 0.5f ||
+                (std::abs(c.at.y - first->at.y) <= 0.5f && c.at.x < first->at.x))
                 first = &c;
         setFocus(first->obj);
         return;
     }
     if (k == NavKey::Submit) return;
-    Vec2 dir = k == NavKey::Up ? Vec2{0, 1} : k == NavKey::Down ? Vec2{0, -1} : k == NavKey::Left ? Vec2{-1, 0} : Vec2{1, 0};
+    Vec2 dir = k == NavKey::Up     ? Vec2{0, 1}
+               : k == NavKey::Down ? Vec2{0, -1}
+               : k == NavKey::Left ? Vec2{-1, 0}
+                                   : Vec2{1, 0};
     const Cand* best = nullptr;
     float bestCost = std::numeric_limits<float>::max();
     for (const Cand& c : cands) {
@@ -204,7 +222,8 @@ void UiSystem::drawLayer(World& w, Renderer& r) {
                         Vec2 s = r.spriteSize(img->sprite);
                         if (s.x > 0 && s.y > 0) {
                             float k = std::min(rc.width / s.x, rc.height / s.y);
-                            at = {rc.x + (rc.width - s.x * k) / 2, rc.y + (rc.height - s.y * k) / 2, s.x * k, s.y * k};
+                            at = {rc.x + (rc.width - s.x * k) / 2, rc.y + (rc.height - s.y * k) / 2, s.x * k,
+                                  s.y * k};
                         }
                     }
                     r.drawSprite(img->sprite, at, c, img->fillAmount);
@@ -217,7 +236,8 @@ void UiSystem::drawLayer(World& w, Renderer& r) {
     auto post = [&](GameObject& o, const UiPlacement& p) {
         if (&o == focus) r.strokeRect(p.rect(), std::max(1.0f, focusWidth * p.scale.y), focusColor);
     };
-    for (Canvas* c : Canvases(w)) Walk(c->gameObject(), {}, true, pre, post);
+    for (Canvas* c : Canvases(w))
+        Walk(c->gameObject(), {}, true, pre, post);
 }
 
 void UiSystem::usedSprites(World& w, std::vector<std::string>& out) {

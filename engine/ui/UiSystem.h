@@ -19,7 +19,7 @@ struct UiPlacement;
 // over the world as a layer of the world's Renderer (found on the first frame,
 // or given with Renderer::addLayer).
 class UiSystem : public Module, public DrawLayer {
-public:
+  public:
     void beginFrame(World& w) override;
     void sceneUnloaded(World& w) override;
     void drawLayer(World& w, Renderer& r) override;
@@ -42,7 +42,7 @@ public:
     Color focusColor{1, 0.85f, 0.2f, 1};
     float focusWidth = 6; // canvas units
 
-private:
+  private:
     struct Element {
         GameObject* obj;
         Rect rect;

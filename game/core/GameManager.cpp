@@ -23,9 +23,13 @@ void GameManager::Describe(Fields<GameManager>& f) {
         "explosionPrefab", &GameManager::explosionPrefab);
 }
 
-void GameManager::Awake() { Instance = HandleTo(this); }
+void GameManager::Awake() {
+    Instance = HandleTo(this);
+}
 
-void GameManager::Start() { StartCoroutine(FunctionLibrary::CallWithDelay([this] { StartGame(); }, 2.5f)); }
+void GameManager::Start() {
+    StartCoroutine(FunctionLibrary::CallWithDelay([this] { StartGame(); }, 2.5f));
+}
 
 void GameManager::StartGame() {
     fuelTime = Constant::FUEL_TIME;
@@ -36,7 +40,9 @@ void GameManager::StartGame() {
     if (backgroundManager) backgroundManager->StartGame();
 }
 
-void GameManager::CountDown() { StartCoroutine(CountDownProcess()); }
+void GameManager::CountDown() {
+    StartCoroutine(CountDownProcess());
+}
 
 Routine GameManager::CountDownProcess() {
     while (fuelTime >= 1 && gameState) {
@@ -76,8 +82,10 @@ void GameManager::GameWin() {
     Trace("win", {{"courseIndex", SaveManager::courseIndex}, {"fuel", fuelTime}});
     if (player) player->GameWin();
     if (audioManager) {
-        if (SaveManager::courseIndex == 3) audioManager->PlayGoal();
-        else audioManager->PlayCheckPoint();
+        if (SaveManager::courseIndex == 3)
+            audioManager->PlayGoal();
+        else
+            audioManager->PlayCheckPoint();
     }
     StartCoroutine(GameWinProcess());
 }

@@ -10,7 +10,7 @@ class BackgroundManager;
 // The race's hub: starts the race, runs the fuel timer, keeps the score and
 // decides win, loss and continue.
 class GameManager : public engine::Component {
-public:
+  public:
     engine::Handle<AudioManager> audioManager;
     engine::Handle<GUIManager> guiManager;
     engine::Handle<PlayerManager> player;
@@ -33,7 +33,7 @@ public:
     void UpdateScore(int score);
     void InstantiateExplosion(engine::Vec3 pos);
 
-private:
+  private:
     void StartGame();
     void SlowPlayerSpeed();
     engine::Routine CountDownProcess();

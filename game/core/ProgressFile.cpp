@@ -27,7 +27,7 @@ constexpr std::uint8_t kPrimitiveInt32 = 8;
 constexpr std::string_view kLibraryName = "Kestrun";
 constexpr std::string_view kClassName = "PlayerData";
 constexpr std::int32_t kMemberCount = 7;
-constexpr std::size_t kGift = 6;  // index of the only string member
+constexpr std::size_t kGift = 6; // index of the only string member
 constexpr std::array<std::string_view, kMemberCount> kMemberNames = {
     "level", "controlType", "highScore", "audioEnabled", "playCounts", "versionCode", "gift"};
 
@@ -35,15 +35,21 @@ constexpr std::array<std::string_view, kMemberCount> kMemberNames = {
 // being read into memory, and the writer refuses anything it would refuse.
 constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;
 
-template <typename Data>  // PlayerData or const PlayerData
+template <typename Data> // PlayerData or const PlayerData
 auto* Field(Data& d, std::size_t member) {
     switch (member) {
-        case 0: return &d.level;
-        case 1: return &d.controlType;
-        case 2: return &d.highScore;
-        case 3: return &d.audioEnabled;
-        case 4: return &d.playCounts;
-        default: return &d.versionCode;
+    case 0:
+        return &d.level;
+    case 1:
+        return &d.controlType;
+    case 2:
+        return &d.highScore;
+    case 3:
+        return &d.audioEnabled;
+    case 4:
+        return &d.playCounts;
+    default:
+        return &d.versionCode;
     }
 }
 
@@ -53,18 +59,18 @@ auto* Field(Data& d, std::size_t member) {
 std::size_t Utf8Sequence(const std::uint8_t* s, std::size_t n, std::size_t* bad) {
     const std::uint8_t b = s[0];
     std::size_t need = 0;
-    std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    std::uint8_t lo = 0x80, hi = 0xBF; // allowed range of the second byte
     if (b < 0x80) return 1;
     if (b >= 0xC2 && b <= 0xDF) {
         need = 2;
     } else if (b >= 0xE0 && b <= 0xEF) {
         need = 3;
-        if (b == 0xE0) lo = 0xA0;  // overlong
-        if (b == 0xED) hi = 0x9F;  // surrogates
+        if (b == 0xE0) lo = 0xA0; // overlong
+        if (b == 0xED) hi = 0x9F; // surrogates
     } else if (b >= 0xF0 && b <= 0xF4) {
         need = 4;
-        if (b == 0xF0) lo = 0x90;  // overlong
-        if (b == 0xF4) hi = 0x8F;  // above U+10FFFF
+        if (b == 0xF0) lo = 0x90; // overlong
+        if (b == 0xF4) hi = 0x8F; // above U+10FFFF
     } else {
         *bad = 1;
         return 0;
@@ -98,11 +104,12 @@ std::string SanitizeUtf8(std::string_view text) {
 }
 
 class Writer {
-public:
+  public:
     void U8(std::uint8_t v) { out_.push_back(v); }
     void I32(std::int32_t v) {
         const auto u = static_cast<std::uint32_t>(v);
-        for (int shift = 0; shift < 32; shift += 8) out_.push_back(static_cast<std::uint8_t>(u >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            out_.push_back(static_cast<std::uint8_t>(u >> shift));
     }
     void String(std::string_view s) {
         auto len = static_cast<std::uint32_t>(s.size());
@@ -115,7 +122,7 @@ public:
     }
     std::vector<std::uint8_t> Take() { return std::move(out_); }
 
-private:
+  private:
     std::vector<std::uint8_t> out_;
 };
 
@@ -128,7 +135,7 @@ struct Malformed {
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     std::size_t pos() const { return pos_; }
@@ -142,7 +149,8 @@ public:
     std::int32_t I32(std::string_view what) {
         Need(4, what);
         std::uint32_t u = 0;
-        for (int k = 3; k >= 0; --k) u = (u << 8) | bytes_[pos_ + static_cast<std::size_t>(k)];
+        for (int k = 3; k >= 0; --k)
+            u = (u << 8) | bytes_[pos_ + static_cast<std::size_t>(k)];
         pos_ += 4;
         return static_cast<std::int32_t>(u);
     }
@@ -158,14 +166,15 @@ public:
         const std::size_t at = pos_;
         const std::uint8_t got = U8(record);
         if (got != tag)
-            Fail(at, "expected " + std::string(record) + " (record type " + std::to_string(tag) + "), got record type " +
-                         std::to_string(got));
+            Fail(at, "expected " + std::string(record) + " (record type " + std::to_string(tag) +
+                         "), got record type " + std::to_string(got));
     }
 
     void ExpectI32(std::int32_t want, std::string_view what) {
         const std::size_t at = pos_;
         const std::int32_t got = I32(what);
-        if (got != want) Fail(at, std::string(what) + " must be " + std::to_string(want) + ", got " + std::to_string(got));
+        if (got != want)
+            Fail(at, std::string(what) + " must be " + std::to_string(want) + ", got " + std::to_string(got));
     }
 
     // LengthPrefixedString: a 7-bit-encoded byte count of one to five bytes,
@@ -176,17 +185,19 @@ public:
         for (int k = 0;; ++k) {
             const std::size_t byteAt = pos_;
             const std::uint8_t b = U8(what);
-            if (k == 4 && b > 0x07) Fail(byteAt, "length of " + std::string(what) + " does not fit in 31 bits");
+            if (k == 4 && b > 0x07)
+                Fail(byteAt, "length of " + std::string(what) + " does not fit in 31 bits");
             len |= static_cast<std::uint32_t>(b & 0x7F) << (7 * k);
             if ((b & 0x80) == 0) {
-                if (k > 0 && b == 0) Fail(at, "length of " + std::string(what) + " is not in its shortest form");
+                if (k > 0 && b == 0)
+                    Fail(at, "length of " + std::string(what) + " is not in its shortest form");
                 break;
             }
         }
         const std::size_t left = bytes_.size() - pos_;
         if (len > left)
-            Fail(at, "length " + std::to_string(len) + " of " + std::string(what) + " exceeds the " + std::to_string(left) +
-                         " bytes left");
+            Fail(at, "length " + std::to_string(len) + " of " + std::string(what) + " exceeds the " +
+                         std::to_string(left) + " bytes left");
         const std::uint8_t* s = bytes_.data() + pos_;
         for (std::size_t i = 0; i < len;) {
             std::size_t bad = 0;
@@ -199,12 +210,12 @@ public:
         return text;
     }
 
-private:
+  private:
     void Need(std::size_t n, std::string_view what) const {
         const std::size_t left = bytes_.size() - pos_;
         if (n > left)
-            Fail(pos_, "unexpected end of data reading " + std::string(what) + " (" + std::to_string(n) + " bytes needed, " +
-                           std::to_string(left) + " left)");
+            Fail(pos_, "unexpected end of data reading " + std::string(what) + " (" + std::to_string(n) +
+                           " bytes needed, " + std::to_string(left) + " left)");
     }
 
     std::span<const std::uint8_t> bytes_;
@@ -222,13 +233,14 @@ PlayerData Decode(std::span<const std::uint8_t> bytes) {
 
     r.Expect(kBinaryLibrary, "BinaryLibrary");
     const std::int32_t libraryId = r.PositiveId("LibraryId");
-    r.String("LibraryName");  // any module name is fine
+    r.String("LibraryName"); // any module name is fine
 
     r.Expect(kClassWithMembersAndTypes, "ClassWithMembersAndTypes");
     std::size_t at = r.pos();
     const std::int32_t classId = r.PositiveId("ObjectId");
     if (classId != rootId)
-        Fail(at, "ObjectId " + std::to_string(classId) + " of the class record differs from RootId " + std::to_string(rootId));
+        Fail(at, "ObjectId " + std::to_string(classId) + " of the class record differs from RootId " +
+                     std::to_string(rootId));
     if (classId == libraryId) Fail(at, "ObjectId " + std::to_string(classId) + " is already the LibraryId");
     at = r.pos();
     if (r.String("class name") != kClassName) Fail(at, "class name is not PlayerData");
@@ -241,7 +253,8 @@ PlayerData Decode(std::span<const std::uint8_t> bytes) {
         at = r.pos();
         const std::string name = r.String("member name");
         std::size_t m = 0;
-        while (m < kMemberNames.size() && kMemberNames[m] != name) ++m;
+        while (m < kMemberNames.size() && kMemberNames[m] != name)
+            ++m;
         if (m == kMemberNames.size())
             Fail(at, name.size() <= 64 ? "unknown member \"" + name + "\""
                                        : "unknown member of " + std::to_string(name.size()) + " bytes");
@@ -254,16 +267,16 @@ PlayerData Decode(std::span<const std::uint8_t> bytes) {
         const std::uint8_t type = r.U8("BinaryTypeEnum");
         const std::uint8_t want = m == kGift ? kBinaryTypeString : kBinaryTypePrimitive;
         if (type != want)
-            Fail(at, "member \"" + std::string(kMemberNames[m]) + "\" has BinaryTypeEnum " + std::to_string(type) +
-                         ", expected " + std::to_string(want));
+            Fail(at, "member \"" + std::string(kMemberNames[m]) + "\" has BinaryTypeEnum " +
+                         std::to_string(type) + ", expected " + std::to_string(want));
     }
     for (const std::size_t m : order) {
-        if (m == kGift) continue;  // a String member has no additional info
+        if (m == kGift) continue; // a String member has no additional info
         at = r.pos();
         const std::uint8_t primitive = r.U8("PrimitiveTypeEnum");
         if (primitive != kPrimitiveInt32)
-            Fail(at, "member \"" + std::string(kMemberNames[m]) + "\" has PrimitiveTypeEnum " + std::to_string(primitive) +
-                         ", expected Int32 (8)");
+            Fail(at, "member \"" + std::string(kMemberNames[m]) + "\" has PrimitiveTypeEnum " +
+                         std::to_string(primitive) + ", expected Int32 (8)");
     }
     at = r.pos();
     const std::int32_t classLibraryId = r.I32("class LibraryId");
@@ -282,7 +295,8 @@ PlayerData Decode(std::span<const std::uint8_t> bytes) {
         if (tag == kBinaryObjectString) {
             const std::size_t idAt = r.pos();
             const std::int32_t id = r.PositiveId("gift ObjectId");
-            if (id == classId || id == libraryId) Fail(idAt, "gift ObjectId " + std::to_string(id) + " is already in use");
+            if (id == classId || id == libraryId)
+                Fail(idAt, "gift ObjectId " + std::to_string(id) + " is already in use");
             data.gift = r.String("gift");
         } else if (tag == kObjectNull) {
             data.gift = std::nullopt;
@@ -293,7 +307,8 @@ PlayerData Decode(std::span<const std::uint8_t> bytes) {
             // would take a fix-up pass that no real file needs: refuse it.
             Fail(at, "gift as a MemberReference is not supported");
         } else {
-            Fail(at, "gift must be a BinaryObjectString (6) or ObjectNull (10), got record type " + std::to_string(tag));
+            Fail(at, "gift must be a BinaryObjectString (6) or ObjectNull (10), got record type " +
+                         std::to_string(tag));
         }
     }
 
@@ -302,18 +317,20 @@ PlayerData Decode(std::span<const std::uint8_t> bytes) {
     return data;
 }
 
-std::string Errno(int err) { return std::strerror(err); }
+std::string Errno(int err) {
+    return std::strerror(err);
+}
 
-}  // namespace
+} // namespace
 
 std::vector<std::uint8_t> EncodePlayerData(const PlayerData& data) {
     constexpr std::int32_t kClassId = 1, kLibraryId = 2, kGiftId = 3;
     Writer w;
     w.U8(kSerializationHeader);
-    w.I32(kClassId);  // RootId
-    w.I32(-1);        // HeaderId
-    w.I32(1);         // MajorVersion
-    w.I32(0);         // MinorVersion
+    w.I32(kClassId); // RootId
+    w.I32(-1);       // HeaderId
+    w.I32(1);        // MajorVersion
+    w.I32(0);        // MinorVersion
 
     w.U8(kBinaryLibrary);
     w.I32(kLibraryId);
@@ -323,12 +340,16 @@ std::vector<std::uint8_t> EncodePlayerData(const PlayerData& data) {
     w.I32(kClassId);
     w.String(kClassName);
     w.I32(kMemberCount);
-    for (const std::string_view name : kMemberNames) w.String(name);
-    for (std::size_t m = 0; m < kMemberNames.size(); ++m) w.U8(m == kGift ? kBinaryTypeString : kBinaryTypePrimitive);
-    for (std::size_t m = 0; m < kGift; ++m) w.U8(kPrimitiveInt32);
+    for (const std::string_view name : kMemberNames)
+        w.String(name);
+    for (std::size_t m = 0; m < kMemberNames.size(); ++m)
+        w.U8(m == kGift ? kBinaryTypeString : kBinaryTypePrimitive);
+    for (std::size_t m = 0; m < kGift; ++m)
+        w.U8(kPrimitiveInt32);
     w.I32(kLibraryId);
 
-    for (std::size_t m = 0; m < kGift; ++m) w.I32(*Field(data, m));
+    for (std::size_t m = 0; m < kGift; ++m)
+        w.I32(*Field(data, m));
     if (data.gift) {
         w.U8(kBinaryObjectString);
         w.I32(kGiftId);
@@ -376,12 +397,24 @@ ReadResult ReadProgressFile(const std::string& path) {
     return ReadResult::Ok(decoded.value());
 }
 
-int FileOps::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-ssize_t FileOps::Write(int fd, const void* buf, std::size_t count) { return ::write(fd, buf, count); }
-int FileOps::Fsync(int fd) { return ::fsync(fd); }
-int FileOps::Close(int fd) { return ::close(fd); }
-int FileOps::Rename(const char* from, const char* to) { return ::rename(from, to); }
-int FileOps::Unlink(const char* path) { return ::unlink(path); }
+int FileOps::Open(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+ssize_t FileOps::Write(int fd, const void* buf, std::size_t count) {
+    return ::write(fd, buf, count);
+}
+int FileOps::Fsync(int fd) {
+    return ::fsync(fd);
+}
+int FileOps::Close(int fd) {
+    return ::close(fd);
+}
+int FileOps::Rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+int FileOps::Unlink(const char* path) {
+    return ::unlink(path);
+}
 
 FileOps& FileOps::System() {
     static FileOps ops;
@@ -391,7 +424,8 @@ FileOps& FileOps::System() {
 WriteStatus WriteProgressFile(const std::string& path, const PlayerData& data, FileOps& ops) {
     const std::vector<std::uint8_t> bytes = EncodePlayerData(data);
     if (bytes.size() > kMaxFileSize)
-        return {"cannot save " + path + ": the record would exceed " + std::to_string(kMaxFileSize) + " bytes"};
+        return {"cannot save " + path + ": the record would exceed " + std::to_string(kMaxFileSize) +
+                " bytes"};
 
     const std::string temp = path + ".tmp";
     const std::size_t slash = path.rfind('/');
@@ -423,7 +457,7 @@ WriteStatus WriteProgressFile(const std::string& path, const PlayerData& data, F
     }
     if (ops.Fsync(fd) != 0) return abandon("sync");
     const int closed = ops.Close(fd);
-    fd = -1;  // closed even when close reports an error
+    fd = -1; // closed even when close reports an error
     if (closed != 0) return abandon("close");
     if (ops.Rename(temp.c_str(), path.c_str()) != 0) return abandon("rename");
 
@@ -440,4 +474,4 @@ WriteStatus WriteProgressFile(const std::string& path, const PlayerData& data, F
     return {};
 }
 
-}  // namespace game
+} // namespace game

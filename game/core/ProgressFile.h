@@ -21,9 +21,8 @@
 namespace game {
 
 // Either a value or the reason there is none.
-template <typename T, typename E>
-class Result {
-public:
+template <typename T, typename E> class Result {
+  public:
     static Result Ok(T value) { return Result(std::in_place_index<0>, std::move(value)); }
     static Result Fail(E error) { return Result(std::in_place_index<1>, std::move(error)); }
 
@@ -32,7 +31,7 @@ public:
     const T& value() const { return std::get<0>(state_); }
     const E& error() const { return std::get<1>(state_); }
 
-private:
+  private:
     template <std::size_t I, typename V>
     Result(std::in_place_index_t<I> tag, V&& v) : state_(tag, std::forward<V>(v)) {}
     std::variant<T, E> state_;
@@ -40,7 +39,7 @@ private:
 
 struct DecodeError {
     std::string message;
-    std::size_t offset = 0;  // byte offset in the stream where decoding stopped
+    std::size_t offset = 0; // byte offset in the stream where decoding stopped
 };
 
 using DecodeResult = Result<PlayerData, DecodeError>;
@@ -60,7 +59,7 @@ ReadResult ReadProgressFile(const std::string& path);
 // The POSIX calls a save makes. The default forwards to the system; tests
 // derive from it to make one step fail.
 class FileOps {
-public:
+  public:
     virtual ~FileOps() = default;
     virtual int Open(const char* path, int flags, mode_t mode);
     virtual ssize_t Write(int fd, const void* buf, std::size_t count);
@@ -73,7 +72,7 @@ public:
 };
 
 struct WriteStatus {
-    std::string error;  // empty on success
+    std::string error; // empty on success
     bool ok() const { return error.empty(); }
     explicit operator bool() const { return ok(); }
 };
@@ -86,4 +85,4 @@ struct WriteStatus {
 [[nodiscard]] WriteStatus WriteProgressFile(const std::string& path, const PlayerData& data,
                                             FileOps& ops = FileOps::System());
 
-}  // namespace game
+} // namespace game

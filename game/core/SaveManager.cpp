@@ -6,7 +6,9 @@
 #include "engine/core/Trace.h"
 #include "game/core/ProgressFile.h"
 
-std::string SaveManager::Path() { return (dataFolder / fileName).string(); }
+std::string SaveManager::Path() {
+    return (dataFolder / fileName).string();
+}
 
 SaveManager::Status SaveManager::SaveFile() {
     game::PlayerData d;
@@ -41,7 +43,8 @@ SaveManager::Status SaveManager::LoadFile() {
     playCounts = d.playCounts;
     versionCode = d.versionCode;
     gift = d.gift;
-    engine::Trace("load", {{"ok", true}, {"highScore", highScore}, {"level", level}, {"playCounts", playCounts}});
+    engine::Trace("load",
+                  {{"ok", true}, {"highScore", highScore}, {"level", level}, {"playCounts", playCounts}});
     return {};
 }
 

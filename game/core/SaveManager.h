@@ -41,6 +41,6 @@ struct SaveManager {
 
     SaveManager() = delete;
 
-private:
+  private:
     static inline const char* fileName = "data.dat";
 };

@@ -28,12 +28,17 @@ void AdsManager::SetIdentifiers(const Identifiers& android, const Identifiers& i
     Config().android = android;
     Config().iOS = iOS;
 }
-void AdsManager::SetSdkFactory(SdkFactory factory) { Config().factory = std::move(factory); }
-void AdsManager::SetGameCalls(GameCalls calls) { Config().calls = std::move(calls); }
+void AdsManager::SetSdkFactory(SdkFactory factory) {
+    Config().factory = std::move(factory);
+}
+void AdsManager::SetGameCalls(GameCalls calls) {
+    Config().calls = std::move(calls);
+}
 
 void AdsManager::Describe(Fields<AdsManager>& f) {
-    f("developmentBuild", &AdsManager::developmentBuild)("androidDeviceTestId", &AdsManager::androidDeviceTestId)(
-        "iOSDeviceTestId", &AdsManager::iOSDeviceTestId);
+    f("developmentBuild", &AdsManager::developmentBuild)(
+        "androidDeviceTestId", &AdsManager::androidDeviceTestId)("iOSDeviceTestId",
+                                                                 &AdsManager::iOSDeviceTestId);
 }
 
 void AdsManager::Awake() {
@@ -48,8 +53,10 @@ void AdsManager::Awake() {
     iOSInterstitialId = c.iOS.interstitialId;
     iOSRewardBasedVideoId = c.iOS.rewardBasedVideoId;
 
-    if (!Instance) Instance = HandleTo(this);
-    else if (Instance.get() != this) engine::Destroy(gameObject());
+    if (!Instance)
+        Instance = HandleTo(this);
+    else if (Instance.get() != this)
+        engine::Destroy(gameObject());
     world().KeepAcrossLoads(&gameObject());
 }
 
@@ -73,7 +80,8 @@ void AdsManager::Start() {
     if (sdk_) {
         rewardBasedVideo = &sdk_->RewardBasedVideo();
         rewardBasedVideo->OnAdLoaded.Add([this] { HandleRewardBasedVideoLoaded(); });
-        rewardBasedVideo->OnAdFailedToLoad.Add([this](const ads::AdError&) { HandleRewardBasedVideoFailedToLoad(); });
+        rewardBasedVideo->OnAdFailedToLoad.Add(
+            [this](const ads::AdError&) { HandleRewardBasedVideoFailedToLoad(); });
         rewardBasedVideo->OnAdOpening.Add([this] { HandleRewardBasedVideoOpened(); });
         rewardBasedVideo->OnAdRewarded.Add([this](const ads::Reward&) { HandleRewardBasedVideoRewarded(); });
         rewardBasedVideo->OnAdClosed.Add([this] { HandleRewardBasedVideoClosed(); });
@@ -138,8 +146,10 @@ void AdsManager::Update() {
     if (cancelWatchFullVideoAds.exchange(false)) RunAction(1);
     if (rewardedRelivePlayer.exchange(false)) {
         Trace("adAction", {{"action", "relive"}});
-        if (Config().calls.relivePlayer) Config().calls.relivePlayer();
-        else if (GameManager* g = GameManager::Instance.get()) g->RelivePlayer();
+        if (Config().calls.relivePlayer)
+            Config().calls.relivePlayer();
+        else if (GameManager* g = GameManager::Instance.get())
+            g->RelivePlayer();
     }
 }
 
@@ -148,11 +158,15 @@ void AdsManager::RunAction(int actionId) {
     Trace("adAction", {{"action", actionId == 1 ? "gameOver" : "nextCourse"}});
     const GameCalls& c = Config().calls;
     if (actionId == 1) {
-        if (c.showGameOverPanel) c.showGameOverPanel();
-        else if (GUIManager* g = GUIManager::Instance.get()) g->ShowGameOverPanel();
+        if (c.showGameOverPanel)
+            c.showGameOverPanel();
+        else if (GUIManager* g = GUIManager::Instance.get())
+            g->ShowGameOverPanel();
     } else {
-        if (c.loadNextCourse) c.loadNextCourse();
-        else if (GUIManager* g = GUIManager::Instance.get()) g->LoadNextCourse();
+        if (c.loadNextCourse)
+            c.loadNextCourse();
+        else if (GUIManager* g = GUIManager::Instance.get())
+            g->LoadNextCourse();
     }
 }
 
@@ -160,7 +174,8 @@ void AdsManager::ShowInterstitial(int actionId) {
     actionAfterCloseInterstitialAds = actionId;
     auto i = interstitial.load();
     double now = time().time;
-    if (i && i->IsLoaded() && !kInAuthoringEditor && now - lastTimeShowInterstitial >= interstitialMinInterval) {
+    if (i && i->IsLoaded() && !kInAuthoringEditor &&
+        now - lastTimeShowInterstitial >= interstitialMinInterval) {
         lastTimeShowInterstitial = now;
         Trace("adShow", {{"kind", "interstitial"}, {"action", actionId}});
         i->Show();
@@ -169,7 +184,9 @@ void AdsManager::ShowInterstitial(int actionId) {
     RunAction(actionId);
 }
 
-bool AdsManager::GetRewardBasedVideoLoadedState() const { return rewardBasedVideo && rewardBasedVideo->IsLoaded(); }
+bool AdsManager::GetRewardBasedVideoLoadedState() const {
+    return rewardBasedVideo && rewardBasedVideo->IsLoaded();
+}
 
 void AdsManager::ShowRewardBasedVideo() {
     if (!GetRewardBasedVideoLoadedState() || kInAuthoringEditor) {
@@ -231,24 +248,27 @@ void AdsManager::HandleRewardBasedVideoRewarded() {
     Count(VideoRewarded);
 }
 void AdsManager::HandleRewardBasedVideoClosed() {
-    if (watchFullVideoAds) rewardedRelivePlayer = true;
-    else cancelWatchFullVideoAds = true;
+    if (watchFullVideoAds)
+        rewardedRelivePlayer = true;
+    else
+        cancelWatchFullVideoAds = true;
     Count(VideoClosed);
     RequestRewardBasedVideo();
 }
 
 void AdsManager::TraceHappenings() {
-    static constexpr const char* kKind[HappenedCount] = {"banner", "banner", "banner", "interstitial", "interstitial",
-                                                         "interstitial", "interstitial", "interstitial", "video",
-                                                         "video", "video", "video", "video", "video"};
-    static constexpr const char* kEvent[HappenedCount] = {"adRequest", "adLoaded", "adFailed", "adRequest", "adLoaded",
-                                                          "adFailed", "adOpened", "adClosed", "adRequest", "adLoaded",
-                                                          "adFailed", "adOpened", "adRewarded", "adClosed"};
+    static constexpr const char* kKind[HappenedCount] = {
+        "banner",       "banner", "banner", "interstitial", "interstitial", "interstitial", "interstitial",
+        "interstitial", "video",  "video",  "video",        "video",        "video",        "video"};
+    static constexpr const char* kEvent[HappenedCount] = {
+        "adRequest", "adLoaded",  "adFailed", "adRequest", "adLoaded", "adFailed",   "adOpened",
+        "adClosed",  "adRequest", "adLoaded", "adFailed",  "adOpened", "adRewarded", "adClosed"};
     const bool open = TraceOpen();
     for (int h = 0; h < HappenedCount; ++h) {
         unsigned now = happened_[h].load(std::memory_order_relaxed);
         if (!open) traced_[h] = now;
-        for (; traced_[h] != now; ++traced_[h]) Trace(kEvent[h], {{"kind", kKind[h]}});
+        for (; traced_[h] != now; ++traced_[h])
+            Trace(kEvent[h], {{"kind", kKind[h]}});
     }
 }
 

@@ -20,7 +20,7 @@ struct AdRequest;
 // Drives the advertising SDK: banner, interstitials, rewarded videos. Event
 // handlers only set flags; the per-frame step turns them into game calls.
 class AdsManager : public engine::Component {
-public:
+  public:
     static inline engine::Handle<AdsManager> Instance;
 
     // The application and ad-unit identifiers of one platform (settings).
@@ -57,7 +57,7 @@ public:
     static constexpr bool kInAuthoringEditor = false;
     static constexpr float interstitialMinInterval = 45.0f;
 
-private:
+  private:
     void AssignAdsUnitId();
     ads::AdRequest CreateAdRequest() const;
     void RequestBanner();
@@ -80,9 +80,23 @@ private:
 
     // Trace lines are written on the main thread only: handlers count what
     // happened and the per-frame step reports it.
-    enum Happened { BannerRequest, BannerLoaded, BannerFailed, InterstitialRequest, InterstitialLoaded, InterstitialFailed,
-                    InterstitialOpened, InterstitialClosed, VideoRequest, VideoLoaded, VideoFailed, VideoOpened,
-                    VideoRewarded, VideoClosed, HappenedCount };
+    enum Happened {
+        BannerRequest,
+        BannerLoaded,
+        BannerFailed,
+        InterstitialRequest,
+        InterstitialLoaded,
+        InterstitialFailed,
+        InterstitialOpened,
+        InterstitialClosed,
+        VideoRequest,
+        VideoLoaded,
+        VideoFailed,
+        VideoOpened,
+        VideoRewarded,
+        VideoClosed,
+        HappenedCount
+    };
     void Count(Happened h) { happened_[h].fetch_add(1, std::memory_order_relaxed); }
     void TraceHappenings();
 
@@ -97,7 +111,7 @@ private:
     // each close) while the main thread asks it. The lock guards only the
     // pointer, never a call into the SDK.
     template <class T> class Slot {
-    public:
+      public:
         std::shared_ptr<T> load() const {
             std::lock_guard lock(m_);
             return p_;
@@ -109,7 +123,7 @@ private:
         }
         void store(std::shared_ptr<T> p) { exchange(std::move(p)); }
 
-    private:
+      private:
         mutable std::mutex m_;
         std::shared_ptr<T> p_;
     };

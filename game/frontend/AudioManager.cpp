@@ -9,12 +9,15 @@ using namespace engine;
 
 void AudioManager::Describe(Fields<AudioManager>& f) {
     f("engineSource", &AudioManager::engineSource)("lowPetrolSource", &AudioManager::lowPetrolSource)(
-        "effectSource", &AudioManager::effectSource)("bonusTimeRedundantSource", &AudioManager::bonusTimeRedundantSource)(
-        "startGame", &AudioManager::startGame)("button", &AudioManager::button)("count1", &AudioManager::count1)(
-        "count2", &AudioManager::count2)("explosion", &AudioManager::explosion)("getPetrol", &AudioManager::getPetrol)(
+        "effectSource", &AudioManager::effectSource)("bonusTimeRedundantSource",
+                                                     &AudioManager::bonusTimeRedundantSource)(
+        "startGame", &AudioManager::startGame)("button", &AudioManager::button)(
+        "count1", &AudioManager::count1)("count2", &AudioManager::count2)(
+        "explosion", &AudioManager::explosion)("getPetrol", &AudioManager::getPetrol)(
         "superMan", &AudioManager::superMan)("truck", &AudioManager::truck)("impact", &AudioManager::impact)(
         "slowSpeed", &AudioManager::slowSpeed)("enemyMove", &AudioManager::enemyMove)(
-        "gameOver", &AudioManager::gameOver)("checkPoint", &AudioManager::checkPoint)("goal", &AudioManager::goal);
+        "gameOver", &AudioManager::gameOver)("checkPoint", &AudioManager::checkPoint)("goal",
+                                                                                      &AudioManager::goal);
 }
 
 namespace {
@@ -26,9 +29,13 @@ bool Report(const char* op, bool played) {
 }
 } // namespace
 
-void AudioManager::Awake() { Instance = HandleTo(this); }
+void AudioManager::Awake() {
+    Instance = HandleTo(this);
+}
 
-void AudioManager::Start() { audioEnabled = SaveManager::audioEnabled == 1; }
+void AudioManager::Start() {
+    audioEnabled = SaveManager::audioEnabled == 1;
+}
 
 bool AudioManager::OneShot(const char* op, const AudioClipRef& clip, float volumeScale) {
     bool ok = effectSource && clip && audioEnabled;
@@ -36,18 +43,40 @@ bool AudioManager::OneShot(const char* op, const AudioClipRef& clip, float volum
     return Report(op, ok);
 }
 
-void AudioManager::PlayButton() { OneShot("PlayButton", button); }
-void AudioManager::PlayStartGame() { OneShot("PlayStartGame", startGame); }
-void AudioManager::PlayCount1() { OneShot("PlayCount1", count1); }
-void AudioManager::PlayCount2() { OneShot("PlayCount2", count2); }
-void AudioManager::PlayExplosion() { OneShot("PlayExplosion", explosion); }
-void AudioManager::PlayPetrol() { OneShot("PlayPetrol", getPetrol); }
-void AudioManager::PlaySuperMan() { OneShot("PlaySuperMan", superMan); }
-void AudioManager::PlayTruck() { OneShot("PlayTruck", truck); }
-void AudioManager::PlayImpact() { OneShot("PlayImpact", impact); }
-void AudioManager::PlaySlowSpeed() { OneShot("PlaySlowSpeed", slowSpeed); }
+void AudioManager::PlayButton() {
+    OneShot("PlayButton", button);
+}
+void AudioManager::PlayStartGame() {
+    OneShot("PlayStartGame", startGame);
+}
+void AudioManager::PlayCount1() {
+    OneShot("PlayCount1", count1);
+}
+void AudioManager::PlayCount2() {
+    OneShot("PlayCount2", count2);
+}
+void AudioManager::PlayExplosion() {
+    OneShot("PlayExplosion", explosion);
+}
+void AudioManager::PlayPetrol() {
+    OneShot("PlayPetrol", getPetrol);
+}
+void AudioManager::PlaySuperMan() {
+    OneShot("PlaySuperMan", superMan);
+}
+void AudioManager::PlayTruck() {
+    OneShot("PlayTruck", truck);
+}
+void AudioManager::PlayImpact() {
+    OneShot("PlayImpact", impact);
+}
+void AudioManager::PlaySlowSpeed() {
+    OneShot("PlaySlowSpeed", slowSpeed);
+}
 // Manoeuvres are frequent; kept well under the other effects.
-void AudioManager::PlayEnemyMove() { OneShot("PlayEnemyMove", enemyMove, 0.35f); }
+void AudioManager::PlayEnemyMove() {
+    OneShot("PlayEnemyMove", enemyMove, 0.35f);
+}
 
 void AudioManager::PlayGameOver() {
     StopLowPetrol();

@@ -5,7 +5,7 @@
 
 // The race's sound: four players, fourteen clips, one operation per sound.
 class AudioManager : public engine::Component {
-public:
+  public:
     engine::Handle<engine::AudioSource> engineSource;
     engine::Handle<engine::AudioSource> lowPetrolSource;
     engine::Handle<engine::AudioSource> effectSource;
@@ -46,7 +46,7 @@ public:
 
     bool AudioEnabled() const { return audioEnabled; }
 
-private:
+  private:
     // The effects player's one-shot of `clip`, under the common guard.
     bool OneShot(const char* op, const engine::AudioClipRef& clip, float volumeScale = 1);
     bool audioEnabled = false;

@@ -14,9 +14,10 @@
 using namespace engine;
 
 void MainMenu::Describe(Fields<MainMenu>& f) {
-    f("ButtonSource", &MainMenu::ButtonSource)("buttonClip", &MainMenu::buttonClip)("pointer", &MainMenu::pointer)(
-        "level1", &MainMenu::level1)("level2", &MainMenu::level2)("touchImage", &MainMenu::touchImage)(
-        "tiltImage", &MainMenu::tiltImage)("audioImage", &MainMenu::audioImage)("audioEnable", &MainMenu::audioEnable)(
+    f("ButtonSource", &MainMenu::ButtonSource)("buttonClip", &MainMenu::buttonClip)(
+        "pointer", &MainMenu::pointer)("level1", &MainMenu::level1)("level2", &MainMenu::level2)(
+        "touchImage", &MainMenu::touchImage)("tiltImage", &MainMenu::tiltImage)(
+        "audioImage", &MainMenu::audioImage)("audioEnable", &MainMenu::audioEnable)(
         "audioDisable", &MainMenu::audioDisable)("startGameText", &MainMenu::startGameText)(
         "startPanelShield", &MainMenu::startPanelShield)("splashScene", &MainMenu::splashScene)(
         "feedbackPanel", &MainMenu::feedbackPanel)("quitPanel", &MainMenu::quitPanel);
@@ -44,7 +45,9 @@ void MainMenu::Awake() {
     if (SaveManager::playCounts == 6 || SaveManager::playCounts == 25) feedbackPanel->SetActive(true);
 }
 
-void MainMenu::Start() { OptimizePerformance::Instance->OptimizeMemory(); }
+void MainMenu::Start() {
+    OptimizePerformance::Instance->OptimizeMemory();
+}
 
 void MainMenu::Update() {
     const Input* in = world().module<Input>();
@@ -54,9 +57,13 @@ void MainMenu::Update() {
     }
 }
 
-void MainMenu::OnApplicationPause(bool) { SaveManager::SaveFileOrLog(); }
+void MainMenu::OnApplicationPause(bool) {
+    SaveManager::SaveFileOrLog();
+}
 
-void MainMenu::OnApplicationQuit() { SaveManager::SaveFileOrLog(); }
+void MainMenu::OnApplicationQuit() {
+    SaveManager::SaveFileOrLog();
+}
 
 void MainMenu::UpdateGUI() {
     MovePointer();
@@ -137,9 +144,13 @@ Routine MainMenu::StartGameProcess() {
     world().LoadScene(1);
 }
 
-void MainMenu::Share() { NativeShare::Share(); }
+void MainMenu::Share() {
+    NativeShare::Share();
+}
 
-void MainMenu::Rate() { Application::OpenURL(Constant::game); }
+void MainMenu::Rate() {
+    Application::OpenURL(Constant::game);
+}
 
 void MainMenu::FeedBack() {
     Application::OpenURL(Constant::game);
@@ -151,7 +162,9 @@ void MainMenu::CloseFeedBackPanel() {
     feedbackPanel->SetActive(false);
 }
 
-void MainMenu::QuitApp() { Application::Quit(); }
+void MainMenu::QuitApp() {
+    Application::Quit();
+}
 
 void MainMenu::CloseQuitPanel() {
     PlayButtonAudio();

@@ -12,7 +12,7 @@ class Image;
 
 // The main menu: settings, sharing, rating, and the way into the race.
 class MainMenu : public engine::Component {
-public:
+  public:
     engine::Handle<engine::AudioSource> ButtonSource;
     engine::AudioClipRef buttonClip;
     engine::Handle<engine::RectTransform> pointer;
@@ -56,7 +56,7 @@ public:
     void ChangeControlTypeTouch() { ChangeControlType(0); }
     void ChangeControlTypeTilt() { ChangeControlType(1); }
 
-private:
+  private:
     void UpdateGUI();
     void MovePointer();
     void ShowControlType();

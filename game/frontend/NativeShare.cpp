@@ -26,7 +26,9 @@ void ShareThrough(android::AndroidBridge& b, const std::string& message) {
 }
 } // namespace
 
-std::string NativeShare::Message() { return content + Constant::game; }
+std::string NativeShare::Message() {
+    return content + Constant::game;
+}
 
 void NativeShare::Share() {
     const std::string message = Message();

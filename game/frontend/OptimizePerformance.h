@@ -4,12 +4,12 @@
 
 // Process-wide housekeeping: frame rate, vertical sync, unloading assets.
 class OptimizePerformance : public engine::Component {
-public:
+  public:
     static inline engine::Handle<OptimizePerformance> Instance;
     static void Describe(engine::Fields<OptimizePerformance>&) {}
     void Awake() override;
     void OptimizeMemory();
 
-private:
+  private:
     engine::Routine OptimizeMemoryProcess();
 };

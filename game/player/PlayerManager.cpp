@@ -23,9 +23,10 @@ using namespace engine;
 void PlayerManager::Describe(Fields<PlayerManager>& f) {
     f("gameManager", &PlayerManager::gameManager)("guiManager", &PlayerManager::guiManager)(
         "enemyManager", &PlayerManager::enemyManager)("audioManager", &PlayerManager::audioManager)(
-        "deadPlayerPrefab", &PlayerManager::deadPlayerPrefab)("spriteRenderer", &PlayerManager::spriteRenderer)(
-        "polygon2D", &PlayerManager::polygon2D)("startPositionArray", &PlayerManager::startPositionArray)(
-        "reSpawnPositionArray", &PlayerManager::reSpawnPositionArray);
+        "deadPlayerPrefab", &PlayerManager::deadPlayerPrefab)(
+        "spriteRenderer", &PlayerManager::spriteRenderer)("polygon2D", &PlayerManager::polygon2D)(
+        "startPositionArray", &PlayerManager::startPositionArray)("reSpawnPositionArray",
+                                                                  &PlayerManager::reSpawnPositionArray);
 }
 
 namespace {
@@ -44,7 +45,9 @@ EnemyController* EnemyOf(GameObject& o) {
 
 // True while a timed step still has time to run. Elapsed time is summed frame
 // by frame in floats; the slack lets a whole number of frames end on its frame.
-bool Within(float elapsed, float duration) { return elapsed + 1e-5f < duration; }
+bool Within(float elapsed, float duration) {
+    return elapsed + 1e-5f < duration;
+}
 
 // Away from the other object; equal x counts as left.
 int PushDirection(const Transform& car, const Transform& other) {
@@ -52,7 +55,9 @@ int PushDirection(const Transform& car, const Transform& other) {
 }
 } // namespace
 
-void PlayerManager::Awake() { Instance = HandleTo(this); }
+void PlayerManager::Awake() {
+    Instance = HandleTo(this);
+}
 
 void PlayerManager::Start() {
     if (!startPositionArray.empty())
@@ -68,8 +73,10 @@ Vec3 PlayerManager::RespawnPosition() const {
 
 void PlayerManager::Update() {
     if (!gameManager || !gameManager->GetGameState()) return;
-    if (SaveManager::controlType != ControlType::TOUCH) TiltSteer();
-    else TouchSteer();
+    if (SaveManager::controlType != ControlType::TOUCH)
+        TiltSteer();
+    else
+        TouchSteer();
 }
 
 void PlayerManager::TouchSteer() {
@@ -88,8 +95,8 @@ void PlayerManager::TiltSteer() {
     Vec3 tilt{input->acceleration().x, 0, 0};
     // Only readings far beyond any real tilt are cut back; ordinary ones pass as they are.
     if (tilt.sqrMagnitude() > 120) tilt = {tilt.x > 0 ? 1.0f : -1.0f, 0, 0};
-    TranslateSelf(transform(),
-                  tilt * (deltaTime() * Constant::CAR_MAX_LEFT_RIGHT_SPEED_TILT * (speed / Constant::CAR_MAX_SPEED)));
+    TranslateSelf(transform(), tilt * (deltaTime() * Constant::CAR_MAX_LEFT_RIGHT_SPEED_TILT *
+                                       (speed / Constant::CAR_MAX_SPEED)));
 }
 
 // ---------------------------------------------------------------- speed
@@ -108,7 +115,9 @@ void PlayerManager::ShowCar(bool shown) {
     if (spriteRenderer) spriteRenderer->enabled = shown;
 }
 
-void PlayerManager::StartGame() { StartCoroutine(PrepareRunning()); }
+void PlayerManager::StartGame() {
+    StartCoroutine(PrepareRunning());
+}
 
 Routine PlayerManager::PrepareRunning() {
     if (SaveManager::firstPlay) {
@@ -158,7 +167,9 @@ Routine PlayerManager::AccelerationSpeed() {
     }
 }
 
-void PlayerManager::SlowSpeed() { slowSpeedCourtine = StartCoroutine(SlowSpeedProcess()); }
+void PlayerManager::SlowSpeed() {
+    slowSpeedCourtine = StartCoroutine(SlowSpeedProcess());
+}
 
 Routine PlayerManager::SlowSpeedProcess() {
     if (accelerationSpeedCourtine) {
@@ -189,10 +200,14 @@ void PlayerManager::OnTriggerEnter2D(const Collision& c) {
     if (!gameManager || !gameManager->GetGameState() || !c.gameObject) return;
     GameObject& other = *c.gameObject;
     const std::string& tag = c.tag();
-    if (tag == "wall" || tag == "truck" || tag == "hole") Crash(other);
-    else if (tag == "petrol") TakePetrol(other);
-    else if (tag == "enemy") HitEnemy(other);
-    else if (tag == "potholes") HitPothole(other);
+    if (tag == "wall" || tag == "truck" || tag == "hole")
+        Crash(other);
+    else if (tag == "petrol")
+        TakePetrol(other);
+    else if (tag == "enemy")
+        HitEnemy(other);
+    else if (tag == "potholes")
+        HitPothole(other);
 }
 
 void PlayerManager::Crash(GameObject& other) {

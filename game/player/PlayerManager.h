@@ -17,7 +17,7 @@ class EnemyController;
 // The player's car: placement, start sequence, speed, steering, contacts,
 // crashes, pushes and recovery.
 class PlayerManager : public engine::Component {
-public:
+  public:
     engine::Handle<GameManager> gameManager;
     engine::Handle<GUIManager> guiManager;
     engine::Handle<EnemyManager> enemyManager;
@@ -45,7 +45,7 @@ public:
     void GameWin();
     void ReliveAfterGameOver();
 
-private:
+  private:
     engine::Routine PrepareRunning();
     engine::Routine AccelerationSpeed();
     engine::Routine SlowSpeedProcess();

@@ -25,14 +25,14 @@ struct AdRequest {
 };
 
 class AdRequestBuilder {
-public:
+  public:
     AdRequestBuilder& AddTestDevice(const std::string& id) {
         request_.testDevices.push_back(id);
         return *this;
     }
     AdRequest Build() const { return request_; }
 
-private:
+  private:
     AdRequest request_;
 };
 
@@ -48,7 +48,7 @@ enum class AdPosition { Top, Bottom };
 // Listeners attached to one event of one ad object. Raising copies the list,
 // so a listener may attach or clear listeners while it runs.
 template <class... Args> class AdEvent {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
     void Add(Listener l) {
         std::lock_guard lock(m_);
@@ -64,16 +64,17 @@ public:
             std::lock_guard lock(m_);
             copy = listeners_;
         }
-        for (auto& l : copy) l(args...);
+        for (auto& l : copy)
+            l(args...);
     }
 
-private:
+  private:
     mutable std::mutex m_;
     std::vector<Listener> listeners_;
 };
 
 class BannerView {
-public:
+  public:
     virtual ~BannerView() = default;
     virtual void LoadAd(const AdRequest& request) = 0;
     virtual void Hide() = 0;
@@ -86,7 +87,7 @@ public:
 };
 
 class InterstitialAd {
-public:
+  public:
     virtual ~InterstitialAd() = default;
     virtual void LoadAd(const AdRequest& request) = 0;
     virtual bool IsLoaded() const = 0;
@@ -102,7 +103,7 @@ public:
 // One shared instance per process; its rewarded event comes before its
 // closed event.
 class RewardBasedVideoAd {
-public:
+  public:
     virtual ~RewardBasedVideoAd() = default;
     virtual void LoadAd(const AdRequest& request, const std::string& adUnitId) = 0;
     virtual bool IsLoaded() const = 0;
@@ -116,10 +117,11 @@ public:
 };
 
 class AdsSdk {
-public:
+  public:
     virtual ~AdsSdk() = default;
     virtual void Initialize(const std::string& appId) = 0;
-    virtual std::shared_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size, AdPosition position) = 0;
+    virtual std::shared_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size,
+                                                     AdPosition position) = 0;
     virtual std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) = 0;
     virtual RewardBasedVideoAd& RewardBasedVideo() = 0;
 };

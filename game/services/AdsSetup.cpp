@@ -9,7 +9,9 @@ namespace {
 bool g_autopilot = false;
 }
 
-bool IsAdsMode(const std::string& mode) { return mode == "house" || mode == "fail" || mode == "off"; }
+bool IsAdsMode(const std::string& mode) {
+    return mode == "house" || mode == "fail" || mode == "off";
+}
 
 bool ConfigureAds(const std::string& mode) {
     if (!IsAdsMode(mode)) return false;
@@ -27,4 +29,6 @@ bool ConfigureAds(const std::string& mode) {
     return true;
 }
 
-void SetAdsAutopilot(bool on) { g_autopilot = on; }
+void SetAdsAutopilot(bool on) {
+    g_autopilot = on;
+}

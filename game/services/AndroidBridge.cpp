@@ -9,7 +9,11 @@ std::shared_ptr<AndroidBridge>& Current() {
 }
 } // namespace
 
-void SetBridge(std::shared_ptr<AndroidBridge> bridge) { Current() = std::move(bridge); }
-AndroidBridge* Bridge() { return Current().get(); }
+void SetBridge(std::shared_ptr<AndroidBridge> bridge) {
+    Current() = std::move(bridge);
+}
+AndroidBridge* Bridge() {
+    return Current().get();
+}
 
 } // namespace android

@@ -17,7 +17,7 @@ using JavaValue = std::variant<std::monostate, std::string, JavaObject>;
 using JavaArgs = std::vector<JavaValue>;
 
 class AndroidBridge {
-public:
+  public:
     virtual ~AndroidBridge() = default;
     virtual JavaObject ClassHandle(const std::string& className) = 0;
     virtual JavaObject NewObject(const std::string& className, const JavaArgs& args) = 0;

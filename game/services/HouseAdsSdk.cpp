@@ -28,8 +28,12 @@ class HouseVideo;
 constexpr float kBannerShareOfScreen = 0.08f;
 const char* const kFailText = "no fill (house ads set to fail)";
 
-engine::Rect CloseRect(float w, float h) { return HouseAdsSdk::CloseButtonRect(w, h); }
-engine::Rect SkipRect(float w, float h) { return HouseAdsSdk::SkipButtonRect(w, h); }
+engine::Rect CloseRect(float w, float h) {
+    return HouseAdsSdk::CloseButtonRect(w, h);
+}
+engine::Rect SkipRect(float w, float h) {
+    return HouseAdsSdk::SkipButtonRect(w, h);
+}
 bool ReleasedIn(const engine::Input* in, engine::Rect r) {
     return in && in->pointerReleased() && r.contains(in->pointerPosition());
 }
@@ -126,8 +130,9 @@ struct HouseAdsSdk::Core {
 namespace {
 
 class HouseBanner : public BannerView, public std::enable_shared_from_this<HouseBanner> {
-public:
-    HouseBanner(std::weak_ptr<HouseAdsSdk::Core> core, float height) : core_(std::move(core)), height_(height) {}
+  public:
+    HouseBanner(std::weak_ptr<HouseAdsSdk::Core> core, float height)
+        : core_(std::move(core)), height_(height) {}
     void LoadAd(const AdRequest&) override {
         auto c = core_.lock();
         if (!c || destroyed_) return;
@@ -135,8 +140,10 @@ public:
             auto self = w.lock();
             if (!self || self->destroyed_) return;
             self->loaded_ = ok;
-            if (ok) self->OnAdLoaded.Raise();
-            else self->OnAdFailedToLoad.Raise(AdError{kFailText});
+            if (ok)
+                self->OnAdLoaded.Raise();
+            else
+                self->OnAdFailedToLoad.Raise(AdError{kFailText});
         });
     }
     void Hide() override { visible_ = false; }
@@ -145,14 +152,14 @@ public:
     float GetHeightInPixels() const override { return height_; }
     bool drawn() const { return loaded_ && visible_ && !destroyed_; }
 
-private:
+  private:
     std::weak_ptr<HouseAdsSdk::Core> core_;
     float height_;
     std::atomic<bool> loaded_{false}, visible_{true}, destroyed_{false};
 };
 
 class HouseInterstitial : public InterstitialAd, public std::enable_shared_from_this<HouseInterstitial> {
-public:
+  public:
     explicit HouseInterstitial(std::weak_ptr<HouseAdsSdk::Core> core) : core_(std::move(core)) {}
     void LoadAd(const AdRequest&) override {
         auto c = core_.lock();
@@ -161,8 +168,10 @@ public:
             auto self = w.lock();
             if (!self || self->destroyed_) return;
             self->loaded_ = ok;
-            if (ok) self->OnAdLoaded.Raise();
-            else self->OnAdFailedToLoad.Raise(AdError{kFailText});
+            if (ok)
+                self->OnAdLoaded.Raise();
+            else
+                self->OnAdFailedToLoad.Raise(AdError{kFailText});
         });
     }
     bool IsLoaded() const override { return loaded_ && !destroyed_; }
@@ -178,19 +187,21 @@ public:
         loaded_ = false;
     }
 
-private:
+  private:
     std::weak_ptr<HouseAdsSdk::Core> core_;
     std::atomic<bool> loaded_{false}, destroyed_{false};
 };
 
 class HouseVideo : public RewardBasedVideoAd {
-public:
+  public:
     explicit HouseVideo(HouseAdsSdk::Core& core) : core_(core) {}
     void LoadAd(const AdRequest&, const std::string&) override {
         core_.queueLoad([this](bool ok) {
             loaded_ = ok;
-            if (ok) OnAdLoaded.Raise();
-            else OnAdFailedToLoad.Raise(AdError{kFailText});
+            if (ok)
+                OnAdLoaded.Raise();
+            else
+                OnAdFailedToLoad.Raise(AdError{kFailText});
         });
     }
     bool IsLoaded() const override { return loaded_; }
@@ -200,7 +211,7 @@ public:
         core_.present(HouseAdsSdk::Showing::Video, nullptr);
     }
 
-private:
+  private:
     HouseAdsSdk::Core& core_;
     std::atomic<bool> loaded_{false};
 };
@@ -208,21 +219,21 @@ private:
 // The ad network's screen in the world: its clock, its buttons, its drawing
 // over everything else.
 class HouseAdsScreen : public engine::Component, public engine::DrawLayer {
-public:
+  public:
     explicit HouseAdsScreen(std::weak_ptr<HouseAdsSdk::Core> core) : core_(std::move(core)) {}
     void Update() override {
         engine::World& w = gameObject().world();
         if (!renderer())
             if (auto* r = w.module<engine::Renderer>()) r->addLayer(this);
         if (auto c = core_.lock())
-            c->advance(w.time().unscaledDeltaTime, w.module<engine::Input>(), static_cast<float>(w.screen().width),
-                       static_cast<float>(w.screen().height));
+            c->advance(w.time().unscaledDeltaTime, w.module<engine::Input>(),
+                       static_cast<float>(w.screen().width), static_cast<float>(w.screen().height));
     }
     void drawLayer(engine::World&, engine::Renderer& r) override {
         if (auto c = core_.lock()) c->draw(r);
     }
 
-private:
+  private:
     std::weak_ptr<HouseAdsSdk::Core> core_;
 };
 
@@ -233,8 +244,10 @@ void HouseAdsSdk::Core::present(Showing what, std::shared_ptr<HouseInterstitial>
     shownFor = 0;
     shownInterstitial = std::move(i);
     block(true);
-    if (what == Showing::Interstitial) deliver([i = shownInterstitial] { i->OnAdOpening.Raise(); });
-    else deliver([this] { video->OnAdOpening.Raise(); });
+    if (what == Showing::Interstitial)
+        deliver([i = shownInterstitial] { i->OnAdOpening.Raise(); });
+    else
+        deliver([this] { video->OnAdOpening.Raise(); });
 }
 
 void HouseAdsSdk::Core::advance(float dt, const engine::Input* in, float w, float h) {
@@ -254,7 +267,8 @@ void HouseAdsSdk::Core::advance(float dt, const engine::Input* in, float w, floa
     if (!due.empty()) {
         bool ok = opt.mode == Mode::House;
         deliver([&] {
-            for (auto& f : due) f(ok);
+            for (auto& f : due)
+                f(ok);
         });
     }
 
@@ -319,8 +333,8 @@ void HouseAdsSdk::Core::draw(engine::Renderer& r) {
     r.fillRect({0, h * 0.42f, w, h * 0.16f}, gold);
     r.drawText("KESTRUN", {0, h * 0.42f, w, h * 0.16f}, style(h * 0.09f, ink, true));
     if (showing == Showing::Interstitial) {
-        r.drawText("Beat your high score \xE2\x80\x94 race again!", {w * 0.1f, h * 0.25f, w * 0.8f, h * 0.12f},
-                   style(h * 0.035f, white, false));
+        r.drawText("Beat your high score \xE2\x80\x94 race again!",
+                   {w * 0.1f, h * 0.25f, w * 0.8f, h * 0.12f}, style(h * 0.035f, white, false));
         if (shownFor >= opt.closeButtonAfter) {
             Rect c = CloseRect(w, h);
             r.fillRect(c, white);
@@ -366,7 +380,8 @@ void HouseAdsSdk::Initialize(const std::string&) {
 }
 
 std::shared_ptr<BannerView> HouseAdsSdk::CreateBanner(const std::string&, AdSize, AdPosition) {
-    float height = engine::World::hasCurrent() ? kBannerShareOfScreen * static_cast<float>(engine::screen().height) : 0;
+    float height =
+        engine::World::hasCurrent() ? kBannerShareOfScreen * static_cast<float>(engine::screen().height) : 0;
     auto b = std::make_shared<HouseBanner>(core_, height);
     std::lock_guard lock(core_->m);
     std::erase_if(core_->banners, [](auto& w) { return w.expired(); });
@@ -378,7 +393,9 @@ std::shared_ptr<InterstitialAd> HouseAdsSdk::CreateInterstitial(const std::strin
     return std::make_shared<HouseInterstitial>(core_);
 }
 
-RewardBasedVideoAd& HouseAdsSdk::RewardBasedVideo() { return *core_->video; }
+RewardBasedVideoAd& HouseAdsSdk::RewardBasedVideo() {
+    return *core_->video;
+}
 
 void HouseAdsSdk::Advance(float seconds, const engine::Input* input, float screenWidth, float screenHeight) {
     core_->advance(seconds, input, screenWidth, screenHeight);
@@ -394,7 +411,9 @@ engine::Rect HouseAdsSdk::SkipButtonRect(float w, float h) {
     return {w - 3.0f * s, h - 1.4f * s, 2.6f * s, s};
 }
 
-HouseAdsSdk::Showing HouseAdsSdk::showing() const { return core_->showing; }
+HouseAdsSdk::Showing HouseAdsSdk::showing() const {
+    return core_->showing;
+}
 
 bool HouseAdsSdk::bannerShown() const {
     std::lock_guard lock(core_->m);

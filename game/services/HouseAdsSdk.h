@@ -18,7 +18,7 @@ class GameObject;
 namespace ads {
 
 class HouseAdsSdk : public AdsSdk {
-public:
+  public:
     enum class Mode { House, Fail };
     struct Options {
         Mode mode = Mode::House;
@@ -35,7 +35,8 @@ public:
 
     // Also puts the ad screen into the running world, when there is one.
     void Initialize(const std::string& appId) override;
-    std::shared_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size, AdPosition position) override;
+    std::shared_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size,
+                                             AdPosition position) override;
     std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) override;
     RewardBasedVideoAd& RewardBasedVideo() override;
 
@@ -55,7 +56,7 @@ public:
 
     struct Core;
 
-private:
+  private:
     std::shared_ptr<Core> core_;
     engine::Handle<engine::GameObject> screenObject_;
 };

@@ -5,7 +5,8 @@ namespace android {
 namespace {
 std::string Args(const JavaArgs& args) {
     std::string s = "(";
-    for (size_t i = 0; i < args.size(); ++i) s += (i ? ", " : "") + RecordingBridge::Print(args[i]);
+    for (size_t i = 0; i < args.size(); ++i)
+        s += (i ? ", " : "") + RecordingBridge::Print(args[i]);
     return s + ")";
 }
 } // namespace

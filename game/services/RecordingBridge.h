@@ -11,7 +11,7 @@
 namespace android {
 
 class RecordingBridge : public AndroidBridge {
-public:
+  public:
     JavaObject ClassHandle(const std::string& className) override;
     JavaObject NewObject(const std::string& className, const JavaArgs& args) override;
     JavaValue GetStatic(JavaObject cls, const std::string& field) override;
@@ -24,7 +24,7 @@ public:
 
     static std::string Print(const JavaValue& v);
 
-private:
+  private:
     JavaObject make(std::string what);
     std::map<int, std::string> names_; // what each object is
     int next_ = 0;

@@ -7,12 +7,15 @@ namespace ads {
 namespace {
 std::string Describe(const AdRequest& r) {
     std::string s;
-    for (auto& d : r.testDevices) s += " test=" + d;
+    for (auto& d : r.testDevices)
+        s += " test=" + d;
     return s;
 }
 } // namespace
 
-void ScriptedBanner::LoadAd(const AdRequest& request) { sdk_.record("banner.load" + Describe(request)); }
+void ScriptedBanner::LoadAd(const AdRequest& request) {
+    sdk_.record("banner.load" + Describe(request));
+}
 void ScriptedBanner::Hide() {
     visible_ = false;
     sdk_.record("banner.hide");
@@ -25,10 +28,16 @@ void ScriptedBanner::Destroy() {
     destroyed_ = true;
     sdk_.record("banner.destroy");
 }
-void ScriptedBanner::Succeed() { OnAdLoaded.Raise(); }
-void ScriptedBanner::Fail(const std::string& error) { OnAdFailedToLoad.Raise(AdError{error}); }
+void ScriptedBanner::Succeed() {
+    OnAdLoaded.Raise();
+}
+void ScriptedBanner::Fail(const std::string& error) {
+    OnAdFailedToLoad.Raise(AdError{error});
+}
 
-void ScriptedInterstitial::LoadAd(const AdRequest& request) { sdk_.record("interstitial.load" + Describe(request)); }
+void ScriptedInterstitial::LoadAd(const AdRequest& request) {
+    sdk_.record("interstitial.load" + Describe(request));
+}
 void ScriptedInterstitial::Show() {
     sdk_.record("interstitial.show");
     loaded_ = false;
@@ -63,12 +72,17 @@ void ScriptedRewardedVideo::Fail(const std::string& error) {
     OnAdFailedToLoad.Raise(AdError{error});
 }
 
-void ScriptedAdsSdk::Initialize(const std::string& appId) { record("initialise " + appId); }
+void ScriptedAdsSdk::Initialize(const std::string& appId) {
+    record("initialise " + appId);
+}
 
-std::shared_ptr<BannerView> ScriptedAdsSdk::CreateBanner(const std::string& adUnitId, AdSize size, AdPosition position) {
+std::shared_ptr<BannerView> ScriptedAdsSdk::CreateBanner(const std::string& adUnitId, AdSize size,
+                                                         AdPosition position) {
     auto b = std::make_shared<ScriptedBanner>(*this, adUnitId, bannerHeight_);
-    std::string sizeText = size.anchoredAdaptivePortrait && size.width == AdSize::FullWidth ? "adaptive-full-width" : "other";
-    record("banner.create " + adUnitId + " " + sizeText + (position == AdPosition::Bottom ? " bottom" : " top"));
+    std::string sizeText =
+        size.anchoredAdaptivePortrait && size.width == AdSize::FullWidth ? "adaptive-full-width" : "other";
+    record("banner.create " + adUnitId + " " + sizeText +
+           (position == AdPosition::Bottom ? " bottom" : " top"));
     std::lock_guard lock(m_);
     banner_ = b;
     return b;

@@ -14,8 +14,9 @@ namespace ads {
 class ScriptedAdsSdk;
 
 class ScriptedBanner : public BannerView {
-public:
-    ScriptedBanner(ScriptedAdsSdk& sdk, std::string id, float height) : adUnitId(std::move(id)), sdk_(sdk), height_(height) {}
+  public:
+    ScriptedBanner(ScriptedAdsSdk& sdk, std::string id, float height)
+        : adUnitId(std::move(id)), sdk_(sdk), height_(height) {}
     void LoadAd(const AdRequest& request) override;
     void Hide() override;
     void Show() override;
@@ -30,7 +31,7 @@ public:
     bool visible() const { return visible_; }
     bool destroyed() const { return destroyed_; }
 
-private:
+  private:
     ScriptedAdsSdk& sdk_;
     float height_;
     std::atomic<bool> visible_{true};
@@ -38,7 +39,7 @@ private:
 };
 
 class ScriptedInterstitial : public InterstitialAd {
-public:
+  public:
     ScriptedInterstitial(ScriptedAdsSdk& sdk, std::string id) : adUnitId(std::move(id)), sdk_(sdk) {}
     void LoadAd(const AdRequest& request) override;
     bool IsLoaded() const override { return loaded_; }
@@ -53,14 +54,14 @@ public:
     const std::string adUnitId;
     bool destroyed() const { return destroyed_; }
 
-private:
+  private:
     ScriptedAdsSdk& sdk_;
     std::atomic<bool> loaded_{false};
     std::atomic<bool> destroyed_{false};
 };
 
 class ScriptedRewardedVideo : public RewardBasedVideoAd {
-public:
+  public:
     explicit ScriptedRewardedVideo(ScriptedAdsSdk& sdk) : sdk_(sdk) {}
     void LoadAd(const AdRequest& request, const std::string& adUnitId) override;
     bool IsLoaded() const override { return loaded_; }
@@ -72,17 +73,18 @@ public:
     void Earn() { OnAdRewarded.Raise(Reward{"continue", 1}); }
     void Close() { OnAdClosed.Raise(); }
 
-private:
+  private:
     ScriptedAdsSdk& sdk_;
     std::atomic<bool> loaded_{false};
 };
 
 class ScriptedAdsSdk : public AdsSdk {
-public:
+  public:
     explicit ScriptedAdsSdk(float bannerHeight = 90) : bannerHeight_(bannerHeight), video_(*this) {}
 
     void Initialize(const std::string& appId) override;
-    std::shared_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size, AdPosition position) override;
+    std::shared_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size,
+                                             AdPosition position) override;
     std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) override;
     RewardBasedVideoAd& RewardBasedVideo() override { return video_; }
 
@@ -97,7 +99,7 @@ public:
     void clearCalls();
     void record(std::string call);
 
-private:
+  private:
     float bannerHeight_;
     ScriptedRewardedVideo video_;
     mutable std::mutex m_;

@@ -21,14 +21,17 @@ void ApplyServiceSettings(const engine::Settings& settings, const std::string& a
     engine::Json section = engine::Json::object();
     std::string mode = "house";
     if (auto it = settings.json().find("ads"); it != settings.json().end()) {
-        if (it->is_object()) section = *it;
-        else if (it->is_string()) mode = it->get<std::string>(); // "ads": "off" alone
+        if (it->is_object())
+            section = *it;
+        else if (it->is_string())
+            mode = it->get<std::string>(); // "ads": "off" alone
     }
     if (std::string m = Text(section, "mode"); !m.empty()) mode = m;
     if (!adsModeFromCommandLine.empty()) mode = adsModeFromCommandLine;
 
     AdsManager::SetIdentifiers({Text(section, "androidAppId"), Text(section, "androidBannerId"),
-                                Text(section, "androidInterstitialId"), Text(section, "androidRewardBasedVideoId")},
+                                Text(section, "androidInterstitialId"),
+                                Text(section, "androidRewardBasedVideoId")},
                                {Text(section, "iOSAppId"), Text(section, "iOSBannerId"),
                                 Text(section, "iOSInterstitialId"), Text(section, "iOSRewardBasedVideoId")});
     if (!ConfigureAds(mode)) {

@@ -48,15 +48,19 @@ void SetShown(GameObject* o, bool shown) {
 }
 template <class T> void SetShown(const Handle<T>& h, bool shown) {
     if (T* p = h.get()) {
-        if constexpr (std::is_same_v<T, GameObject>) SetShown(p, shown);
-        else SetShown(&p->gameObject(), shown);
+        if constexpr (std::is_same_v<T, GameObject>)
+            SetShown(p, shown);
+        else
+            SetShown(&p->gameObject(), shown);
     }
 }
 template <class T> bool IsShown(const Handle<T>& h) {
     T* p = h.get();
     if (!p) return false;
-    if constexpr (std::is_same_v<T, GameObject>) return p->activeSelf();
-    else return p->gameObject().activeSelf();
+    if constexpr (std::is_same_v<T, GameObject>)
+        return p->activeSelf();
+    else
+        return p->gameObject().activeSelf();
 }
 
 void SetText(const Handle<Text>& t, std::string s) {
@@ -69,7 +73,8 @@ void SetOffsetMax(RectTransform& rt, Vec2 offsetMax) {
     Vec2 offsetMin{rt.anchoredPosition.x - rt.sizeDelta.x * rt.pivot.x,
                    rt.anchoredPosition.y - rt.sizeDelta.y * rt.pivot.y};
     rt.sizeDelta = {offsetMax.x - offsetMin.x, offsetMax.y - offsetMin.y};
-    rt.anchoredPosition = {offsetMin.x + rt.sizeDelta.x * rt.pivot.x, offsetMin.y + rt.sizeDelta.y * rt.pivot.y};
+    rt.anchoredPosition = {offsetMin.x + rt.sizeDelta.x * rt.pivot.x,
+                           offsetMin.y + rt.sizeDelta.y * rt.pivot.y};
 }
 
 Vec3 TemplatePosition(const Template& t) {
@@ -90,20 +95,23 @@ constexpr const char* kPlaceholderIcon = "ui_game_placeholder";
 void GUIManager::Describe(Fields<GUIManager>& f) {
     f("footerPanel", &GUIManager::footerPanel)("gameManager", &GUIManager::gameManager)(
         "playerManager", &GUIManager::playerManager)("audioManager", &GUIManager::audioManager)(
-        "backgroundManager", &GUIManager::backgroundManager)("splashSceneStart", &GUIManager::splashSceneStart)(
-        "courseIndexText", &GUIManager::courseIndexText)("hiScoreText", &GUIManager::hiScoreText)(
-        "splashSceneEnd", &GUIManager::splashSceneEnd)("pointsBonus", &GUIManager::pointsBonus)(
-        "checkPointBox", &GUIManager::checkPointBox)("checkPointPositionArray", &GUIManager::checkPointPositionArray)(
-        "goalBox", &GUIManager::goalBox)("emptyFuelBox", &GUIManager::emptyFuelBox)(
-        "fuelTime", &GUIManager::fuelTime)("speed", &GUIManager::speed)("score", &GUIManager::score)(
+        "backgroundManager", &GUIManager::backgroundManager)(
+        "splashSceneStart", &GUIManager::splashSceneStart)("courseIndexText", &GUIManager::courseIndexText)(
+        "hiScoreText", &GUIManager::hiScoreText)("splashSceneEnd", &GUIManager::splashSceneEnd)(
+        "pointsBonus", &GUIManager::pointsBonus)("checkPointBox", &GUIManager::checkPointBox)(
+        "checkPointPositionArray", &GUIManager::checkPointPositionArray)("goalBox", &GUIManager::goalBox)(
+        "emptyFuelBox", &GUIManager::emptyFuelBox)("fuelTime", &GUIManager::fuelTime)(
+        "speed", &GUIManager::speed)("score", &GUIManager::score)(
         "startBoxPrefab", &GUIManager::startBoxPrefab)("pausePanel", &GUIManager::pausePanel)(
         "rewardVideoPanel", &GUIManager::rewardVideoPanel)("gameOverPanel", &GUIManager::gameOverPanel)(
         "audioImage", &GUIManager::audioImage)("audioEnable", &GUIManager::audioEnable)(
-        "audioDisable", &GUIManager::audioDisable)("scoreTextGameOverPanel", &GUIManager::scoreTextGameOverPanel)(
+        "audioDisable", &GUIManager::audioDisable)("scoreTextGameOverPanel",
+                                                   &GUIManager::scoreTextGameOverPanel)(
         "highScoreTextGameOverPanel", &GUIManager::highScoreTextGameOverPanel)(
-        "rewardVideoCountDownText", &GUIManager::rewardVideoCountDownText)(
-        "moreGamesGroup", &GUIManager::moreGamesGroup)("moreGamesGroupContent", &GUIManager::moreGamesGroupContent)(
-        "adsMiniGamePrefab", &GUIManager::adsMiniGamePrefab);
+        "rewardVideoCountDownText", &GUIManager::rewardVideoCountDownText)("moreGamesGroup",
+                                                                           &GUIManager::moreGamesGroup)(
+        "moreGamesGroupContent", &GUIManager::moreGamesGroupContent)("adsMiniGamePrefab",
+                                                                     &GUIManager::adsMiniGamePrefab);
     f.method("ShowPausePanel", &GUIManager::ShowPausePanel)
         .method("ResumeGame", &GUIManager::ResumeGame)
         .method("BackToHome", &GUIManager::BackToHome)
@@ -172,12 +180,16 @@ Routine GUIManager::ShowSplashSceneStart() {
 
 // --- read-outs
 
-void GUIManager::UpdateScore(int value) { SetText(score, Padded(value, 6)); }
+void GUIManager::UpdateScore(int value) {
+    SetText(score, Padded(value, 6));
+}
 
 void GUIManager::UpdateFuelTime(int value, bool redundant) {
     if (audioManager) {
-        if (value >= 1 && value <= 10 && !redundant) audioManager->PlayLowPetrol();
-        else audioManager->StopLowPetrol();
+        if (value >= 1 && value <= 10 && !redundant)
+            audioManager->PlayLowPetrol();
+        else
+            audioManager->StopLowPetrol();
     }
     if (Text* t = fuelTime.get()) {
         t->color = (value <= 10 && !redundant) ? Color{1, 0, 0, 1} : Color::white();
@@ -186,13 +198,16 @@ void GUIManager::UpdateFuelTime(int value, bool redundant) {
 }
 
 void GUIManager::UpdateSpeed(float value) {
-    const float shown = (value * static_cast<float>(Constant::CAR_MAX_SPEED_DISPLAY)) / Constant::CAR_MAX_SPEED;
+    const float shown =
+        (value * static_cast<float>(Constant::CAR_MAX_SPEED_DISPLAY)) / Constant::CAR_MAX_SPEED;
     SetText(speed, Padded(static_cast<int>(shown), 3));
 }
 
 // --- overlays
 
-void GUIManager::ShowPointsBonus(Vec3 pos) { StartCoroutine(ShowPointsBonusProcess(pos)); }
+void GUIManager::ShowPointsBonus(Vec3 pos) {
+    StartCoroutine(ShowPointsBonusProcess(pos));
+}
 
 Routine GUIManager::ShowPointsBonusProcess(Vec3 pos) {
     if (audioManager) audioManager->PlayPetrol();
@@ -202,7 +217,9 @@ Routine GUIManager::ShowPointsBonusProcess(Vec3 pos) {
     SetShown(pointsBonus, false);
 }
 
-void GUIManager::ShowCheckPoint() { StartCoroutine(ShowCheckPointProcess()); }
+void GUIManager::ShowCheckPoint() {
+    StartCoroutine(ShowCheckPointProcess());
+}
 
 Routine GUIManager::ShowCheckPointProcess() {
     if (SaveManager::courseIndex == 3) {
@@ -219,7 +236,9 @@ Routine GUIManager::ShowCheckPointProcess() {
     }
 }
 
-void GUIManager::BonusFuelTimeRedundant() { StartCoroutine(BonusFuelTimeRedundantProcess()); }
+void GUIManager::BonusFuelTimeRedundant() {
+    StartCoroutine(BonusFuelTimeRedundantProcess());
+}
 
 Routine GUIManager::BonusFuelTimeRedundantProcess() {
     const Seconds delay{0.05f};
@@ -263,8 +282,10 @@ void GUIManager::RunInterstitialAction(int actionId) {
         AdsManager::Instance->ShowInterstitial(actionId);
         return;
     }
-    if (actionId == 0) LoadNextCourse();
-    else if (actionId == 1) ShowGameOverPanel();
+    if (actionId == 0)
+        LoadNextCourse();
+    else if (actionId == 1)
+        ShowGameOverPanel();
 }
 
 void GUIManager::LoadNextCourse() {
@@ -281,15 +302,19 @@ void GUIManager::LoadNextCourse() {
 
 // --- end of a run
 
-void GUIManager::ShowEmptyFuelBox() { StartCoroutine(ShowEmptyFuelBoxProcess()); }
+void GUIManager::ShowEmptyFuelBox() {
+    StartCoroutine(ShowEmptyFuelBoxProcess());
+}
 
 Routine GUIManager::ShowEmptyFuelBoxProcess() {
     co_await Seconds{1.2f};
     SetShown(emptyFuelBox, true);
     co_await Seconds{3};
     const bool videoLoaded = AdsManager::Instance && AdsManager::Instance->GetRewardBasedVideoLoadedState();
-    if (!SaveManager::relivePlayer && videoLoaded && SaveManager::score > 2000) StartCoroutine(ShowRewardVideoPanel());
-    else RunInterstitialAction(1);
+    if (!SaveManager::relivePlayer && videoLoaded && SaveManager::score > 2000)
+        StartCoroutine(ShowRewardVideoPanel());
+    else
+        RunInterstitialAction(1);
 }
 
 Routine GUIManager::ShowRewardVideoPanel() {
@@ -313,8 +338,10 @@ void GUIManager::WatchRewardVideo() {
     if (audioManager) audioManager->PlayButton();
     SetShown(rewardVideoPanel, false);
     SetShown(emptyFuelBox, false);
-    if (AdsManager::Instance) AdsManager::Instance->ShowRewardBasedVideo();
-    else ShowGameOverPanel(); // no video can be shown
+    if (AdsManager::Instance)
+        AdsManager::Instance->ShowRewardBasedVideo();
+    else
+        ShowGameOverPanel(); // no video can be shown
 }
 
 void GUIManager::CancelRewardVideo() {
@@ -388,9 +415,13 @@ void GUIManager::UpdateAudioImage() {
     if (on && audioManager) audioManager->PlayButton();
 }
 
-void GUIManager::Rate() { Application::OpenURL(Constant::game); }
+void GUIManager::Rate() {
+    Application::OpenURL(Constant::game);
+}
 
-void GUIManager::Share() { NativeShare::Share(); }
+void GUIManager::Share() {
+    NativeShare::Share();
+}
 
 void GUIManager::OnApplicationPause(bool paused) {
     SaveManager::SaveFileOrLog();
@@ -399,7 +430,9 @@ void GUIManager::OnApplicationPause(bool paused) {
     if (paused && !(pausePanel && pausePanel->activeSelf())) ShowPausePanel();
 }
 
-void GUIManager::OnApplicationQuit() { SaveManager::SaveFileOrLog(); }
+void GUIManager::OnApplicationQuit() {
+    SaveManager::SaveFileOrLog();
+}
 
 // --- more games
 
@@ -408,20 +441,22 @@ void GUIManager::EnableMoreGames() {
     if (!vm || vm->linkGameArray.empty()) return;
     SetShown(moreGamesGroup, true);
     for (size_t k = 0; k < vm->linkGameArray.size(); ++k)
-        CreateAdsMiniGame(k < vm->texture2DArray.size() ? &vm->texture2DArray[k] : nullptr, vm->linkGameArray[k]);
+        CreateAdsMiniGame(k < vm->texture2DArray.size() ? &vm->texture2DArray[k] : nullptr,
+                          vm->linkGameArray[k]);
 }
 
 void GUIManager::CreateAdsMiniGame(GameIcon* _texture2D, const std::string& linkGame) {
     if (!adsMiniGamePrefab || !moreGamesGroupContent) return;
     Transform& content = moreGamesGroupContent->transform();
-    GameObject& button = Instantiate(*adsMiniGamePrefab, content.transformPoint(TemplatePosition(*adsMiniGamePrefab)),
-                                     {}, &content);
+    GameObject& button = Instantiate(
+        *adsMiniGamePrefab, content.transformPoint(TemplatePosition(*adsMiniGamePrefab)), {}, &content);
 
     // Icons still downloading, failed or not an image get our placeholder.
     std::string sprite = kPlaceholderIcon;
     if (_texture2D && _texture2D->looksLikeImage()) {
         if (_texture2D->spriteName.empty()) {
-            const std::string name = "feed_icon_" + std::to_string(std::hash<std::string>{}(_texture2D->bytes));
+            const std::string name =
+                "feed_icon_" + std::to_string(std::hash<std::string>{}(_texture2D->bytes));
             Renderer* r = world().module<Renderer>();
             // Headless without drawing there is nothing to decode into.
             if (!r || r->registerSprite(name, _texture2D->bytes)) _texture2D->spriteName = name;
@@ -434,7 +469,9 @@ void GUIManager::CreateAdsMiniGame(GameIcon* _texture2D, const std::string& link
         if (IsSafeLink(linkGame)) {
             b->AddListener([linkGame] { Application::OpenURL(linkGame); });
         } else {
-            b->AddListener([linkGame] { Log("more games: not an http(s) link, not opened: " + PrintableUrl(linkGame)); });
+            b->AddListener([linkGame] {
+                Log("more games: not an http(s) link, not opened: " + PrintableUrl(linkGame));
+            });
         }
     }
     LayOutMoreGames();
@@ -455,7 +492,8 @@ void GUIManager::LayOutMoreGames() {
     float side = 180;
     if (const Json& d = adsMiniGamePrefab->description(); d.contains("components"))
         for (const Json& c : d["components"])
-            if (c.value("type", "") == "RectTransform" && c.contains("sizeDelta")) side = c["sizeDelta"][0].get<float>();
+            if (c.value("type", "") == "RectTransform" && c.contains("sizeDelta"))
+                side = c["sizeDelta"][0].get<float>();
     side = std::min(side, width / n - gap);
     for (size_t i = 0; i < cells.size(); ++i) {
         RectTransform& rt = *cells[i];

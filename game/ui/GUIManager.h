@@ -19,7 +19,7 @@ struct GameIcon;
 // The race screen: read-outs, overlays, the end-of-course and end-of-run
 // screens, the pause panel and the more-games group.
 class GUIManager : public engine::Component {
-public:
+  public:
     engine::Handle<engine::RectTransform> footerPanel;
     engine::Handle<GameManager> gameManager;
     engine::Handle<PlayerManager> playerManager;
@@ -85,7 +85,7 @@ public:
     void EnableMoreGames();
     void CreateAdsMiniGame(GameIcon* _texture2D, const std::string& linkGame);
 
-private:
+  private:
     void UpdateResolution();
     void UpdateAudioImage();
     void RunInterstitialAction(int actionId);

@@ -19,7 +19,9 @@ HttpClient*& HttpOverride() {
     static HttpClient* c = nullptr;
     return c;
 }
-HttpClient& Http() { return HttpOverride() ? *HttpOverride() : Application::Http(); }
+HttpClient& Http() {
+    return HttpOverride() ? *HttpOverride() : Application::Http();
+}
 
 std::optional<std::string> Member(const Json& j, const char* name) {
     auto it = j.find(name);
@@ -57,16 +59,26 @@ std::vector<std::string> SplitFeedList(const std::string& text) {
     }
 }
 
-bool IsOpenableGameLink(const std::string& link) { return IsSafeLink(link); }
+bool IsOpenableGameLink(const std::string& link) {
+    return IsSafeLink(link);
+}
 
-void VersionManager::SetFeedUrl(const std::string& url) { FeedUrlSetting() = url; }
-void VersionManager::UseHttpClient(HttpClient* client) { HttpOverride() = client; }
+void VersionManager::SetFeedUrl(const std::string& url) {
+    FeedUrlSetting() = url;
+}
+void VersionManager::UseHttpClient(HttpClient* client) {
+    HttpOverride() = client;
+}
 
-void VersionManager::Describe(Fields<VersionManager>& f) { f("urlServer", &VersionManager::urlServer); }
+void VersionManager::Describe(Fields<VersionManager>& f) {
+    f("urlServer", &VersionManager::urlServer);
+}
 
 void VersionManager::Awake() {
-    if (!Instance) Instance = HandleTo(this);
-    else if (Instance.get() != this) engine::Destroy(gameObject());
+    if (!Instance)
+        Instance = HandleTo(this);
+    else if (Instance.get() != this)
+        engine::Destroy(gameObject());
     world().KeepAcrossLoads(&gameObject());
 }
 

@@ -34,7 +34,7 @@ bool IsOpenableGameLink(const std::string& link);
 
 // Fetches the more-games feed once per process and downloads its icons.
 class VersionManager : public engine::Component {
-public:
+  public:
     std::string urlServer; // empty: the "urlServer" setting
     std::vector<std::string> linkGameArray;
     std::vector<GameIcon> texture2DArray;
@@ -50,6 +50,6 @@ public:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     engine::Routine CheckHTTP();
 };

@@ -45,10 +45,8 @@ struct Kind {
 // chain; a knock (car, pothole) 0.3 and a slide that can reach a wall; a can
 // gives 7.
 constexpr Kind kKinds[] = {
-    {"truck", 0.35f, 1.0f, 1000, true},
-    {"hole", 0.5f, 0.33f, 1000, false},
-    {"enemy", 0.27f, 0.54f, 200, true},
-    {"potholes", 0.26f, 0.26f, 120, false},
+    {"truck", 0.35f, 1.0f, 1000, true},   {"hole", 0.5f, 0.33f, 1000, false},
+    {"enemy", 0.27f, 0.54f, 200, true},   {"potholes", 0.26f, 0.26f, 120, false},
     {"petrol", 0.23f, 0.28f, -220, true},
 };
 
@@ -75,8 +73,10 @@ float WallEdge(Physics2D& physics, const std::vector<Collider2D*>& walls, float 
     if (!HasWall(physics, walls, {out, y}, {0.02f, height})) return out;
     for (int i = 0; i < 8; ++i) {
         float mid = (in + out) / 2;
-        if (HasWall(physics, walls, {mid, y}, {0.02f, height})) out = mid;
-        else in = mid;
+        if (HasWall(physics, walls, {mid, y}, {0.02f, height}))
+            out = mid;
+        else
+            in = mid;
     }
     return out;
 }
@@ -90,7 +90,9 @@ void Autopilot::OnApplicationQuit() {
     world().Destroy(&gameObject());
 }
 
-bool Autopilot::Shown(std::string_view name) const { return world().Find(name) != nullptr; }
+bool Autopilot::Shown(std::string_view name) const {
+    return world().Find(name) != nullptr;
+}
 
 void Autopilot::Release() {
     if (Input* in = world().module<Input>()) in->clearSource(Input::Script);
@@ -144,8 +146,10 @@ void Autopilot::Update() {
         return;
     }
     pausedSince_ = -1;
-    if (w.sceneIndex() == 0) Menu();
-    else Race();
+    if (w.sceneIndex() == 0)
+        Menu();
+    else
+        Race();
 }
 
 void Autopilot::Menu() {
@@ -196,8 +200,10 @@ void Autopilot::Race() {
         Release();
         if (Press("PauseButton")) return;
     }
-    if (options_.steer && racing) Drive();
-    else Release();
+    if (options_.steer && racing)
+        Drive();
+    else
+        Release();
 }
 
 void Autopilot::Observe(float dt, std::vector<Obstacle>& out) {
@@ -234,8 +240,8 @@ void Autopilot::Observe(float dt, std::vector<Obstacle>& out) {
             }
             t->minX = std::min(t->minX, p.x);
             t->maxX = std::max(t->maxX, p.x);
-            out.push_back({p.x, p.y, t->vel.x, t->vel.y, t->minX, t->maxX, k.halfWidth, k.halfLength, k.weight,
-                           k.traffic});
+            out.push_back({p.x, p.y, t->vel.x, t->vel.y, t->minX, t->maxX, k.halfWidth, k.halfLength,
+                           k.weight, k.traffic});
         }
     }
 }
@@ -355,7 +361,8 @@ void Autopilot::Drive() {
                 }
             }
         }
-        for (size_t j = 0; j < things.size(); ++j) cost += things[j].weight * severity[j] * when[j];
+        for (size_t j = 0; j < things.size(); ++j)
+            cost += things[j].weight * severity[j] * when[j];
         if (cost < bestCost) {
             bestCost = cost;
             best = line;

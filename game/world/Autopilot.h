@@ -16,7 +16,7 @@
 // it would meet, the trucks, holes, cars and potholes in its way and the fuel
 // cans it would take, and steers towards the cheapest with a small dead band.
 class Autopilot : public engine::Component {
-public:
+  public:
     struct Options {
         bool steer = true; // false: buttons only, never a touch
         int level = -1;    // 0 or 1: chosen in the menu before starting
@@ -32,7 +32,7 @@ public:
     float target() const { return target_; }
     int steering() const { return side_; }
 
-private:
+  private:
     struct Track {
         engine::Handle<engine::GameObject> obj;
         engine::Vec2 pos, vel;
@@ -57,10 +57,10 @@ private:
 
     Options options_;
     long long frame_ = 0;
-    long long pressedAt_ = -1;  // a press held this frame, released next
-    long long busyUntil_ = 0;   // no new press before this frame
-    long long videoUntil_ = 0;  // a rewarded video may be playing until then
-    long long settleUntil_ = 0; // a new scene settles before the first press
+    long long pressedAt_ = -1;   // a press held this frame, released next
+    long long busyUntil_ = 0;    // no new press before this frame
+    long long videoUntil_ = 0;   // a rewarded video may be playing until then
+    long long settleUntil_ = 0;  // a new scene settles before the first press
     long long pausedSince_ = -1; // soak: the pause panel showing since this frame
     int sceneLoads_ = -1;
     engine::Vec2 pointer_;

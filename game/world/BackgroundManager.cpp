@@ -21,7 +21,9 @@ float HeightOf(const GameObject& map) {
     return m ? m->height : 0;
 }
 
-float TopOf(const GameObject& map) { return map.transform().position().y + HeightOf(map); }
+float TopOf(const GameObject& map) {
+    return map.transform().position().y + HeightOf(map);
+}
 
 } // namespace
 
@@ -104,7 +106,8 @@ Routine BackgroundManager::MoveMaps() {
 
 void BackgroundManager::ScrollStep(float d) {
     std::erase_if(listMaps, [](const Handle<GameObject>& m) { return !m || m->destroying(); });
-    for (auto& m : listMaps) m->transform().translate({0, -d, 0});
+    for (auto& m : listMaps)
+        m->transform().translate({0, -d, 0});
     UpdateMiniMap(d);
     CheckSuperManFlying();
     if (!listMaps.empty() && TopOf(*listMaps.front()) <= minHeightCamera) {
@@ -145,6 +148,7 @@ void BackgroundManager::CheckSuperManFlying() {
     if (progress > 0.65f && !superManFlying) {
         superManFlying = true;
         Trace("flyover", {{"progress", progress}});
-        if (superManPrefab) Instantiate(*superManPrefab, templatedata::Position(*superManPrefab), {}, nullptr);
+        if (superManPrefab)
+            Instantiate(*superManPrefab, templatedata::Position(*superManPrefab), {}, nullptr);
     }
 }

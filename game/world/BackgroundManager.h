@@ -15,7 +15,7 @@ class EnemyManager;
 // Streams the current course as road segments scrolling at the car's speed,
 // and drives the mini map and the flyover launch.
 class BackgroundManager : public engine::Component {
-public:
+  public:
     engine::Handle<GameManager> gameManager;
     engine::Handle<PlayerManager> playerManager;
     engine::Handle<EnemyManager> enemyManager;
@@ -43,7 +43,7 @@ public:
     int NextMapIndex() const { return listMapsPrefabIndex; }
     bool SuperManFlying() const { return superManFlying; }
 
-private:
+  private:
     void InitListMapsPrefab();
     void SpawnFirstMaps();
     void SpawnNextMap();

@@ -58,11 +58,16 @@ void EnemyController::Update() {
     bool near = p.y <= player.y + distance;
     if (!isMoving && near) {
         bool started = true;
-        if (moveOneSide) StartCoroutine(MoveOneSide(moveDistance));
-        else if (moveTwoSide) StartCoroutine(MoveTwoSide(moveDistance));
-        else if (moveAI) StartCoroutine(MoveOneSide(p.x >= player.x ? -std::fabs(moveDistance) : std::fabs(moveDistance)));
-        else if (moveLoop) StartCoroutine(MoveLoop(moveDistance));
-        else started = false;
+        if (moveOneSide)
+            StartCoroutine(MoveOneSide(moveDistance));
+        else if (moveTwoSide)
+            StartCoroutine(MoveTwoSide(moveDistance));
+        else if (moveAI)
+            StartCoroutine(MoveOneSide(p.x >= player.x ? -std::fabs(moveDistance) : std::fabs(moveDistance)));
+        else if (moveLoop)
+            StartCoroutine(MoveLoop(moveDistance));
+        else
+            started = false;
         if (started) {
             isMoving = true;
             if (AudioManager::Instance) AudioManager::Instance->PlayEnemyMove();
@@ -87,7 +92,9 @@ Routine EnemyController::Push(float offset) {
     }
 }
 
-Routine EnemyController::MoveOneSide(float moveOffset) { co_await Push(moveOffset); }
+Routine EnemyController::MoveOneSide(float moveOffset) {
+    co_await Push(moveOffset);
+}
 
 Routine EnemyController::MoveTwoSide(float moveOffset) {
     co_await Push(0.8f * moveOffset);
@@ -124,8 +131,10 @@ void EnemyController::OnCollisionEnter2D(const Collision& c) {
     } else if (tag == "enemy") {
         if (c.gameObject && transform().position().y < c.gameObject->transform().position().y) Wreck("enemy");
     } else if (tag == "wall") {
-        if (_isImpact) Wreck("wall");
-        else pauseMove = true;
+        if (_isImpact)
+            Wreck("wall");
+        else
+            pauseMove = true;
     }
     if (tag == "Player" && gameManager && !gameManager->GetGameState() && !gameObject().destroying()) {
         if (c.gameObject) c.gameObject->transform().setEulerAngles({0, 0, 0});

@@ -8,7 +8,7 @@ class PlayerManager;
 // An enemy car or truck: drives with the traffic, scores when passed, makes
 // one manoeuvre near the player and reacts to contacts.
 class EnemyController : public engine::Component {
-public:
+  public:
     bool moveOneSide = false;
     bool moveTwoSide = false;
     bool moveAI = false;
@@ -38,7 +38,7 @@ public:
     engine::Routine MoveTwoSide(float moveOffset);
     engine::Routine MoveLoop(float moveOffset);
 
-private:
+  private:
     engine::Routine Push(float offset);
     void AddScore();
     void Wreck(const char* cause);

@@ -16,8 +16,8 @@ using namespace engine;
 void EnemyManager::Describe(Fields<EnemyManager>& f) {
     f("gameManager", &EnemyManager::gameManager)("playerManager", &EnemyManager::playerManager)(
         "enemyDemoPrefab", &EnemyManager::enemyDemoPrefab)("coursesEnemy", &EnemyManager::coursesEnemy)(
-        "coursesEnemyLevel2", &EnemyManager::coursesEnemyLevel2)(
-        "rangeSpawnPositionArray", &EnemyManager::rangeSpawnPositionArray);
+        "coursesEnemyLevel2", &EnemyManager::coursesEnemyLevel2)("rangeSpawnPositionArray",
+                                                                 &EnemyManager::rangeSpawnPositionArray);
 }
 
 void EnemyManager::Start() {
@@ -34,7 +34,8 @@ void EnemyManager::CreateEnemyDemo() {
     for (int i = 0; i < 7; ++i) {
         Vec3 at{i % 2 == 0 ? p.x + 0.85f : p.x, p.y + 0.7f * static_cast<float>(i + 1), p.z};
         GameObject& car = Instantiate(*enemyDemoPrefab, at, {}, &transform());
-        if (EnemyController* e = car.GetComponent<EnemyController>()) e->Reference(gameManager, playerManager);
+        if (EnemyController* e = car.GetComponent<EnemyController>())
+            e->Reference(gameManager, playerManager);
     }
 }
 
@@ -76,8 +77,10 @@ void EnemyManager::SpawnEnemy(Vec3 mapPos) {
     const float a = rangeSpawnPosition.x, b = rangeSpawnPosition.y;
     const bool twoLanes = SaveManager::courseIndex == 2;
     float r;
-    if (twoLanes) r = Random::Range(0, 2) == 0 ? a : b;
-    else r = Random::Range(a, b);
+    if (twoLanes)
+        r = Random::Range(0, 2) == 0 ? a : b;
+    else
+        r = Random::Range(a, b);
     float y = lastEnemy && lastY + gap >= mapPos.y ? lastY + gap : mapPos.y;
 
     const Template& t = *listEnemiesPrefab[static_cast<size_t>(listEnemiesPrefabIndex++)];
@@ -87,8 +90,10 @@ void EnemyManager::SpawnEnemy(Vec3 mapPos) {
 
     if (EnemyController* e = obj.GetComponent<EnemyController>()) {
         float offset;
-        if (twoLanes) offset = r < 0 ? b - a : a - b;
-        else offset = r < 0 ? b + (-r) / 3.5f : a - r / 3.5f;
+        if (twoLanes)
+            offset = r < 0 ? b - a : a - b;
+        else
+            offset = r < 0 ? b + (-r) / 3.5f : a - r / 3.5f;
         e->SetMoveDistance(offset);
         e->Reference(gameManager, playerManager);
     }

@@ -11,7 +11,7 @@ class PlayerManager;
 // Places the road objects of a course, one per new road segment, and the
 // starting grid on the first race after the menu.
 class EnemyManager : public engine::Component {
-public:
+  public:
     engine::Handle<GameManager> gameManager;
     engine::Handle<PlayerManager> playerManager;
     engine::TemplateRef enemyDemoPrefab;
@@ -30,7 +30,7 @@ public:
     int ListLength() const { return static_cast<int>(listEnemiesPrefab.size()); }
     int NextIndex() const { return listEnemiesPrefabIndex; }
 
-private:
+  private:
     void CreateEnemyDemo();
     void InitListEnemiesPrefab();
     float RandomOffsetY();

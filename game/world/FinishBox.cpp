@@ -8,8 +8,8 @@
 using namespace engine;
 
 void FinishBox::Describe(Fields<FinishBox>& f) {
-    f("xPositionArray", &FinishBox::xPositionArray)("widthArray", &FinishBox::widthArray)(
-        "distance", &FinishBox::distance);
+    f("xPositionArray", &FinishBox::xPositionArray)("widthArray",
+                                                    &FinishBox::widthArray)("distance", &FinishBox::distance);
 }
 
 void FinishBox::Start() {

@@ -9,7 +9,7 @@ class PlayerManager;
 
 // The finish line: takes the course's x and width and reports the win once.
 class FinishBox : public engine::Component {
-public:
+  public:
     std::vector<float> xPositionArray;
     std::vector<float> widthArray;
     float distance = 0.434f;
@@ -23,7 +23,7 @@ public:
     }
     bool Won() const { return win; }
 
-private:
+  private:
     bool win = false;
     engine::Handle<GameManager> gameManager;
     engine::Handle<PlayerManager> playerManager;

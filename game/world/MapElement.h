@@ -5,7 +5,7 @@
 // On every road segment template: its length along y. A segment placed at y
 // covers y .. y + height.
 class MapElement : public engine::Component {
-public:
+  public:
     float height = 0;
     static void Describe(engine::Fields<MapElement>& f) { f("height", &MapElement::height); }
 };

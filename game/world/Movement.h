@@ -6,11 +6,11 @@ class PlayerManager;
 
 // An object fixed to the road: scrolls down at the car's speed.
 class Movement : public engine::Component {
-public:
+  public:
     static void Describe(engine::Fields<Movement>&) {}
     void Update() override;
     void Reference(engine::Handle<PlayerManager> pm) { playerManager = pm; }
 
-private:
+  private:
     engine::Handle<PlayerManager> playerManager;
 };

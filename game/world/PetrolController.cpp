@@ -22,7 +22,9 @@ void PetrolController::Update() {
 
 namespace {
 // The car collects a can itself; walls and potholes leave it be.
-bool Spares(const std::string& tag) { return tag == "Player" || tag == "wall" || tag == "potholes"; }
+bool Spares(const std::string& tag) {
+    return tag == "Player" || tag == "wall" || tag == "potholes";
+}
 } // namespace
 
 void PetrolController::OnCollisionEnter2D(const Collision& c) {

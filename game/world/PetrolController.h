@@ -7,13 +7,13 @@ class PlayerManager;
 // A fuel can: rides with the traffic; anything but the car, a wall or a
 // pothole running into it makes it vanish.
 class PetrolController : public engine::Component {
-public:
+  public:
     static void Describe(engine::Fields<PetrolController>&) {}
     void Update() override;
     void OnCollisionEnter2D(const engine::Collision& c) override;
     void OnTriggerEnter2D(const engine::Collision& c) override;
     void Reference(engine::Handle<PlayerManager> pm) { playerManager = pm; }
 
-private:
+  private:
     engine::Handle<PlayerManager> playerManager;
 };

@@ -4,11 +4,11 @@
 
 // The flyover bonus figure: crosses the screen once and scores.
 class SuperMan : public engine::Component {
-public:
+  public:
     float timeMove = 3.2f;
     static void Describe(engine::Fields<SuperMan>& f) { f("timeMove", &SuperMan::timeMove); }
     void Start() override;
 
-private:
+  private:
     engine::Routine Move();
 };

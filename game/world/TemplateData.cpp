@@ -31,15 +31,20 @@ Vec3 Vector(const Template& t, const char* key) {
 
 } // namespace
 
-Vec3 Position(const Template& t) { return Vector(t, "position"); }
-Vec3 Rotation(const Template& t) { return Vector(t, "rotation"); }
+Vec3 Position(const Template& t) {
+    return Vector(t, "position");
+}
+Vec3 Rotation(const Template& t) {
+    return Vector(t, "rotation");
+}
 
 const Json* Component(const Template& t, std::string_view type) {
     const Json& d = t.description();
     if (d.contains("components") && d["components"].is_array())
         for (const Json& c : d["components"])
             if (c.is_object() && c.contains("type") && c["type"].is_string() &&
-                c["type"].get<std::string>() == type) return &c;
+                c["type"].get<std::string>() == type)
+                return &c;
     if (const Template* inner = Included(d)) return Component(*inner, type);
     return nullptr;
 }

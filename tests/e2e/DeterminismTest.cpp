@@ -14,29 +14,32 @@ constexpr const char* kTwoCourses = "--headless --autopilot --courses 2 --seed 7
 
 TEST(Determinism, TwoAutopilotRunsWithOneSeedAreTheSameRun) {
     TempDir t;
-    GameRun a = RunGame(std::string(kTwoCourses) + " --report '" + (t / "a.json").string() + "'", t / "dataA");
-    GameRun b = RunGame(std::string(kTwoCourses) + " --report '" + (t / "b.json").string() + "'", t / "dataB");
+    GameRun a =
+        RunGame(std::string(kTwoCourses) + " --report '" + (t / "a.json").string() + "'", t / "dataA");
+    GameRun b =
+        RunGame(std::string(kTwoCourses) + " --report '" + (t / "b.json").string() + "'", t / "dataB");
     ASSERT_EQ(a.exitCode, 0) << a.output;
     ASSERT_EQ(b.exitCode, 0) << b.output;
     nlohmann::json ra = ReadJson(t / "a.json"), rb = ReadJson(t / "b.json");
     ASSERT_EQ(ra["courseHashes"].size(), 2u) << ra.dump(2); // a hash at each course end
     EXPECT_EQ(Repeatable(ra), Repeatable(rb));
     // Another seed is another run: the hash does tell runs apart.
-    GameRun c = RunGame("--headless --autopilot --courses 2 --seed 8 --report '" + (t / "c.json").string() + "'",
-                    t / "dataC");
+    GameRun c =
+        RunGame("--headless --autopilot --courses 2 --seed 8 --report '" + (t / "c.json").string() + "'",
+                t / "dataC");
     ASSERT_EQ(c.exitCode, 0) << c.output;
     EXPECT_NE(ReadJson(t / "c.json")["courseHashes"], ra["courseHashes"]);
 }
 
 TEST(Determinism, ARecordedRunReplaysToTheSameReport) {
     TempDir t;
-    GameRun rec = RunGame(std::string(kTwoCourses) + " --record '" + (t / "run.replay").string() + "' --report '" +
-                          (t / "recorded.json").string() + "'",
-                      t / "dataA");
+    GameRun rec = RunGame(std::string(kTwoCourses) + " --record '" + (t / "run.replay").string() +
+                              "' --report '" + (t / "recorded.json").string() + "'",
+                          t / "dataA");
     ASSERT_EQ(rec.exitCode, 0) << rec.output;
-    GameRun play = RunGame("--replay '" + (t / "run.replay").string() + "' --report '" + (t / "replayed.json").string() +
-                           "'",
-                       t / "dataB");
+    GameRun play = RunGame("--replay '" + (t / "run.replay").string() + "' --report '" +
+                               (t / "replayed.json").string() + "'",
+                           t / "dataB");
     ASSERT_EQ(play.exitCode, 0) << play.output;
     nlohmann::json recorded = ReadJson(t / "recorded.json"), replayed = ReadJson(t / "replayed.json");
     ASSERT_EQ(recorded["courseHashes"].size(), 2u);
@@ -53,9 +56,11 @@ class ReplayRefused : public ::testing::TestWithParam<BadReplay> {};
 TEST_P(ReplayRefused, WithAClearMessageAndNoRun) {
     TempDir t;
     std::ofstream(t / "run.replay") << GetParam().header << "\n"
-                                    << R"({"a":[0.0,0.0,0.0],"f":1,"n":0,"p":[false,0.0,0.0],"t":[]})" << "\n";
-    GameRun r = RunGame("--replay '" + (t / "run.replay").string() + "' --report '" + (t / "r.json").string() + "'",
-                    t / "data");
+                                    << R"({"a":[0.0,0.0,0.0],"f":1,"n":0,"p":[false,0.0,0.0],"t":[]})"
+                                    << "\n";
+    GameRun r =
+        RunGame("--replay '" + (t / "run.replay").string() + "' --report '" + (t / "r.json").string() + "'",
+                t / "data");
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.output.find(GetParam().says), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(t / "r.json")); // nothing was played
@@ -64,7 +69,8 @@ TEST_P(ReplayRefused, WithAClearMessageAndNoRun) {
 INSTANTIATE_TEST_SUITE_P(
     Replay, ReplayRefused,
     ::testing::Values(
-        BadReplay{"NewerVersion", R"({"format":"kestrun-replay","version":2,"seed":7,"dt":0.016666668,"scene":0})",
+        BadReplay{"NewerVersion",
+                  R"({"format":"kestrun-replay","version":2,"seed":7,"dt":0.016666668,"scene":0})",
                   "version 2 is not supported"},
         BadReplay{"FarFutureVersion",
                   R"({"format":"kestrun-replay","version":1000,"seed":7,"dt":0.016666668,"scene":0})",

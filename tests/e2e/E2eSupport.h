@@ -42,14 +42,16 @@ struct GameRun {
 inline GameRun RunGame(const std::string& args, const fs::path& dataDir) {
     fs::create_directories(dataDir);
     std::ofstream(dataDir / "settings.json") << R"({"urlServer": "offline:"})";
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null '" KESTRUN_BINARY "' " +
+    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null '" KESTRUN_BINARY
+                      "' " +
                       args + " --data-dir '" + dataDir.string() + "' 2>&1";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.output.append(buf.data(), n);
     int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;

@@ -20,7 +20,9 @@ constexpr double kTau = 2.0 * std::numbers::pi;
 
 using Buffer = std::vector<float>;
 
-std::size_t at(double seconds) { return static_cast<std::size_t>(std::llround(seconds * kRate)); }
+std::size_t at(double seconds) {
+    return static_cast<std::size_t>(std::llround(seconds * kRate));
+}
 
 // Its own generator, so the noise is the same everywhere (std distributions are not).
 struct Noise {
@@ -55,11 +57,20 @@ double wave(Wave w, double phase, double f, double ceiling = 9000.0) {
         const double fade = std::min(1.0, (ceiling - k * f) / (0.2 * ceiling));
         const double s = std::sin(kTau * k * phase) * fade;
         switch (w) {
-        case Wave::Square: sum += (k % 2) ? s / k : 0.0; break;
-        case Wave::Saw: sum += s / k * 0.6; break;
-        case Wave::Triangle: sum += (k % 2) ? ((k / 2) % 2 ? -1.0 : 1.0) * s / (k * k) : 0.0; break;
-        case Wave::Pulse25: sum += std::sin(std::numbers::pi * k * 0.25) * std::cos(kTau * k * phase) * fade / k; break;
-        case Wave::Sine: break;
+        case Wave::Square:
+            sum += (k % 2) ? s / k : 0.0;
+            break;
+        case Wave::Saw:
+            sum += s / k * 0.6;
+            break;
+        case Wave::Triangle:
+            sum += (k % 2) ? ((k / 2) % 2 ? -1.0 : 1.0) * s / (k * k) : 0.0;
+            break;
+        case Wave::Pulse25:
+            sum += std::sin(std::numbers::pi * k * 0.25) * std::cos(kTau * k * phase) * fade / k;
+            break;
+        case Wave::Sine:
+            break;
         }
     }
     return w == Wave::Triangle ? sum * 0.81 : sum * 0.9;
@@ -140,7 +151,8 @@ struct Note {
     double beat, beats;
 };
 
-void melody(Buffer& b, double start, double beatSeconds, double amp, const std::vector<Note>& notes, Tone voice) {
+void melody(Buffer& b, double start, double beatSeconds, double amp, const std::vector<Note>& notes,
+            Tone voice) {
     for (const auto& n : notes) {
         voice.f0 = hz(n.name);
         tone(b, start + n.beat * beatSeconds, n.beats * beatSeconds, amp, voice);
@@ -149,16 +161,20 @@ void melody(Buffer& b, double start, double beatSeconds, double amp, const std::
 
 void normalise(Buffer& b, double peak) {
     float m = 0.0f;
-    for (float v : b) m = std::max(m, std::fabs(v));
+    for (float v : b)
+        m = std::max(m, std::fabs(v));
     if (m > 0.0f)
-        for (float& v : b) v = static_cast<float>(v * peak / m);
+        for (float& v : b)
+            v = static_cast<float>(v * peak / m);
 }
 
 // One-shots start and end at rest, so starting or cutting them never clicks.
 void settle(Buffer& b) {
     const std::size_t in = std::min(b.size() / 2, at(0.0005)), out = std::min(b.size() / 2, at(0.004));
-    for (std::size_t i = 0; i < in; ++i) b[i] *= static_cast<float>(i) / static_cast<float>(in);
-    for (std::size_t i = 0; i < out; ++i) b[b.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
+    for (std::size_t i = 0; i < in; ++i)
+        b[i] *= static_cast<float>(i) / static_cast<float>(in);
+    for (std::size_t i = 0; i < out; ++i)
+        b[b.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
 }
 
 Buffer padTo(Buffer b, double seconds) {
@@ -176,14 +192,21 @@ Buffer start() {
     Buffer b;
     const double beat = 0.15;
     melody(b, 0, beat, 0.32,
-           {{"C5", 0, 1}, {"E5", 1, 1}, {"G5", 2, 1}, {"C6", 3, 2}, {"A5", 5.5, 1}, {"C6", 6.5, 1}, {"D6", 7.5, 1},
+           {{"C5", 0, 1},
+            {"E5", 1, 1},
+            {"G5", 2, 1},
+            {"C6", 3, 2},
+            {"A5", 5.5, 1},
+            {"C6", 6.5, 1},
+            {"D6", 7.5, 1},
             {"E6", 8.5, 3}},
            kLead);
     Tone held = kLead;
     held.env = {.attack = 0.01, .release = 0.5};
     held.vibratoHz = 6, held.vibratoDepth = 0.006;
     melody(b, 0, beat, 0.28, {{"G5", 11.5, 5}, {"E5", 11.5, 5}, {"C5", 11.5, 5}}, held);
-    melody(b, 0, beat, 0.5, {{"C3", 0, 3}, {"C3", 3, 2}, {"F3", 5.5, 3}, {"G3", 8.5, 3}, {"C3", 11.5, 5}}, kBass);
+    melody(b, 0, beat, 0.5, {{"C3", 0, 3}, {"C3", 3, 2}, {"F3", 5.5, 3}, {"G3", 8.5, 3}, {"C3", 11.5, 5}},
+           kBass);
     settle(b);
     normalise(b, 0.8);
     return b;
@@ -191,7 +214,8 @@ Buffer start() {
 
 Buffer click() {
     Buffer b;
-    tone(b, 0, 0.035, 0.7, {.f0 = 2200, .f1 = 1500, .env = {.attack = 0.0005, .release = 0.005, .decay = 0.006}});
+    tone(b, 0, 0.035, 0.7,
+         {.f0 = 2200, .f1 = 1500, .env = {.attack = 0.0005, .release = 0.005, .decay = 0.006}});
     tone(b, 0, 0.035, 0.3, {.f0 = 4400, .env = {.attack = 0.0005, .release = 0.005, .decay = 0.003}});
     noise(b, 0, 0.004, 0.5, 5000, 5000, 0.7, {.attack = 0.0002, .release = 0.003}, 7);
     settle(b);
@@ -218,10 +242,11 @@ Buffer crash() {
     Noise r{5};
     for (int i = 0; i < 7; ++i) {
         const double t = 0.15 + 0.12 * i + 0.05 * r.next();
-        noise(b, t, 0.05, 0.35 * std::exp(-i * 0.25), 3000, 1500, 1.5, {.attack = 0.0005, .release = 0.04, .decay = 0.01},
-              100u + static_cast<std::uint32_t>(i));
+        noise(b, t, 0.05, 0.35 * std::exp(-i * 0.25), 3000, 1500, 1.5,
+              {.attack = 0.0005, .release = 0.04, .decay = 0.01}, 100u + static_cast<std::uint32_t>(i));
     }
-    for (float& v : b) v = std::tanh(1.6f * v);
+    for (float& v : b)
+        v = std::tanh(1.6f * v);
     settle(b);
     normalise(b, 0.85);
     return b;
@@ -234,7 +259,8 @@ Buffer bonus() {
     melody(b, 0, 0.06, 0.5, notes, bell);
     Tone overtone = bell;
     overtone.env.decay = 0.06;
-    for (const auto& n : notes) tone(b, n.beat * 0.06, 0.3, 0.2, {.f0 = hz(n.name) * 2.76, .env = overtone.env});
+    for (const auto& n : notes)
+        tone(b, n.beat * 0.06, 0.3, 0.2, {.f0 = hz(n.name) * 2.76, .env = overtone.env});
     settle(b);
     normalise(b, 0.75);
     return b;
@@ -257,10 +283,17 @@ Buffer horn() {
     Buffer b;
     for (const double f : {155.6, 196.0, 233.1}) { // a low major triad, as air horns are tuned
         tone(b, 0, 0.86, 0.3,
-             {.f0 = f, .w = Wave::Saw, .env = {.attack = 0.03, .release = 0.12}, .vibratoHz = 5, .vibratoDepth = 0.003,
-              .ceiling = 3000, .bendFrom = 0.95, .bendTime = 0.04});
+             {.f0 = f,
+              .w = Wave::Saw,
+              .env = {.attack = 0.03, .release = 0.12},
+              .vibratoHz = 5,
+              .vibratoDepth = 0.003,
+              .ceiling = 3000,
+              .bendFrom = 0.95,
+              .bendTime = 0.04});
     }
-    for (float& v : b) v = std::tanh(1.5f * v);
+    for (float& v : b)
+        v = std::tanh(1.5f * v);
     settle(b);
     normalise(b, 0.8);
     return b;
@@ -269,8 +302,10 @@ Buffer horn() {
 Buffer thud() {
     Buffer b;
     tone(b, 0, 0.35, 1.0, {.f0 = 150, .f1 = 45, .env = {.attack = 0.002, .release = 0.1, .decay = 0.09}});
-    noise(b, 0, 0.08, 0.6, 1200, 300, 0.7, {.attack = 0.0005, .release = 0.04, .decay = 0.02}, 31, Filter::Low);
-    for (float& v : b) v = std::tanh(2.0f * v);
+    noise(b, 0, 0.08, 0.6, 1200, 300, 0.7, {.attack = 0.0005, .release = 0.04, .decay = 0.02}, 31,
+          Filter::Low);
+    for (float& v : b)
+        v = std::tanh(2.0f * v);
     settle(b);
     normalise(b, 0.85);
     return b;
@@ -278,7 +313,8 @@ Buffer thud() {
 
 Buffer slowdown() {
     Buffer b;
-    const Tone t{.f0 = 700, .f1 = 90, .w = Wave::Square, .env = {.attack = 0.01, .release = 0.25}, .ceiling = 4000};
+    const Tone t{
+        .f0 = 700, .f1 = 90, .w = Wave::Square, .env = {.attack = 0.01, .release = 0.25}, .ceiling = 4000};
     tone(b, 0, 1.0, 0.5, t);
     Tone sub = t;
     sub.f0 = 350, sub.f1 = 45, sub.w = Wave::Sine;
@@ -293,7 +329,11 @@ Buffer enemyMove() {
     // A tyre's squeal: a narrow band of noise with a wavering whistle inside it.
     noise(b, 0, 0.45, 1.0, 2600, 1900, 8.0, {.attack = 0.04, .release = 0.18}, 41);
     tone(b, 0, 0.45, 0.25,
-         {.f0 = 2500, .f1 = 1850, .env = {.attack = 0.04, .release = 0.18}, .vibratoHz = 31, .vibratoDepth = 0.02});
+         {.f0 = 2500,
+          .f1 = 1850,
+          .env = {.attack = 0.04, .release = 0.18},
+          .vibratoHz = 31,
+          .vibratoDepth = 0.02});
     noise(b, 0, 0.3, 0.4, 600, 1500, 0.7, {.attack = 0.05, .release = 0.2}, 42);
     settle(b);
     normalise(b, 0.8);
@@ -331,8 +371,8 @@ Buffer checkpoint() {
 Buffer goal() {
     Buffer b;
     const double beat = 0.13;
-    const std::vector<Note> tune{{"G4", 0, 1},  {"C5", 1, 1},  {"E5", 2, 1},  {"G5", 3, 2},   {"E5", 5, 1},
-                                 {"G5", 6, 3},  {"F5", 9, 1},  {"A5", 10, 1}, {"C6", 11, 2},  {"B5", 13, 1},
+    const std::vector<Note> tune{{"G4", 0, 1},  {"C5", 1, 1},  {"E5", 2, 1},  {"G5", 3, 2},  {"E5", 5, 1},
+                                 {"G5", 6, 3},  {"F5", 9, 1},  {"A5", 10, 1}, {"C6", 11, 2}, {"B5", 13, 1},
                                  {"A5", 14, 1}, {"B5", 15, 1}, {"C6", 16, 7}};
     melody(b, 0, beat, 0.28, tune, kBrass);
     melody(b, 0, beat, 0.14, tune, kLead);
@@ -343,7 +383,8 @@ Buffer goal() {
     melody(b, 0, beat, 0.5,
            {{"C3", 0, 3}, {"C3", 3, 3}, {"E3", 6, 3}, {"F3", 9, 4}, {"G3", 13, 3}, {"C3", 16, 7}}, kBass);
     // A cymbal on the last chord.
-    noise(b, 16 * beat, 1.0, 0.08, 6000, 4000, 0.7, {.attack = 0.002, .release = 0.4, .decay = 0.35}, 51, Filter::High);
+    noise(b, 16 * beat, 1.0, 0.08, 6000, 4000, 0.7, {.attack = 0.002, .release = 0.4, .decay = 0.35}, 51,
+          Filter::High);
     settle(b);
     normalise(b, 0.8);
     return b;
@@ -360,7 +401,8 @@ Buffer engineLoop() {
     Buffer chug(fire);
     Noise r{61};
     std::vector<float> raw(fire);
-    for (float& v : raw) v = r.next();
+    for (float& v : raw)
+        v = r.next();
     double low = 0.0;
     for (int round = 0; round < 2; ++round)
         for (std::size_t i = 0; i < fire; ++i) {
@@ -384,7 +426,8 @@ Buffer engineLoop() {
 
 Buffer lowFuelLoop() {
     Buffer b;
-    const Tone t{.f0 = hz("C6"), .w = Wave::Square, .env = {.attack = 0.004, .release = 0.015}, .ceiling = 6000};
+    const Tone t{
+        .f0 = hz("C6"), .w = Wave::Square, .env = {.attack = 0.004, .release = 0.015}, .ceiling = 6000};
     tone(b, 0.02, 0.11, 0.5, t);
     tone(b, 0.2, 0.11, 0.5, t);
     b = padTo(std::move(b), 0.8);
@@ -397,7 +440,8 @@ Buffer countUpLoop() {
     Buffer b;
     const double pitches[] = {1800, 2400, 2000, 2700};
     for (int i = 0; i < 4; ++i) {
-        tone(b, 0.05 * i, 0.03, 0.6, {.f0 = pitches[i], .env = {.attack = 0.0008, .release = 0.008, .decay = 0.007}});
+        tone(b, 0.05 * i, 0.03, 0.6,
+             {.f0 = pitches[i], .env = {.attack = 0.0008, .release = 0.008, .decay = 0.007}});
         noise(b, 0.05 * i, 0.006, 0.25, 4000, 4000, 0.8, {.attack = 0.0003, .release = 0.004}, 70u + i);
     }
     b = padTo(std::move(b), 0.2);
@@ -438,7 +482,8 @@ const std::vector<Clip>& clips() {
 int main(int argc, char** argv) {
     if (argc < 2 || std::string(argv[1]) == "--help") {
         std::fprintf(stderr, "usage: kestrun_clipgen OUT_DIR [NAME...]\nclips:");
-        for (const auto& c : clips()) std::fprintf(stderr, " %s", c.name);
+        for (const auto& c : clips())
+            std::fprintf(stderr, " %s", c.name);
         std::fprintf(stderr, "\n");
         return 2;
     }

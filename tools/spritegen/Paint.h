@@ -25,9 +25,10 @@ inline Rgba Shade(Rgba c, float k) { // k < 1 darker, > 1 lighter
 
 // Pixel coordinates: x right, y down, pixel (i, j) covers [i, i+1) x [j, j+1).
 class Canvas {
-public:
+  public:
     Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w * h)) {
-        for (auto& p : px_) p.a = 0;
+        for (auto& p : px_)
+            p.a = 0;
     }
     int width() const { return w_; }
     int height() const { return h_; }
@@ -47,10 +48,11 @@ public:
     }
 
     // Fills where inside(x, y) holds, within the box, 4x4 samples a pixel.
-    void fill(const std::function<bool(float, float)>& inside, Rgba c, float x0 = 0, float y0 = 0, float x1 = 1e9f,
-              float y1 = 1e9f) {
+    void fill(const std::function<bool(float, float)>& inside, Rgba c, float x0 = 0, float y0 = 0,
+              float x1 = 1e9f, float y1 = 1e9f) {
         const int n = 4;
-        int ix0 = std::max(0, static_cast<int>(std::floor(x0))), iy0 = std::max(0, static_cast<int>(std::floor(y0)));
+        int ix0 = std::max(0, static_cast<int>(std::floor(x0))),
+            iy0 = std::max(0, static_cast<int>(std::floor(y0)));
         int ix1 = std::min(w_, static_cast<int>(std::ceil(std::min(x1, 1e6f))));
         int iy1 = std::min(h_, static_cast<int>(std::ceil(std::min(y1, 1e6f))));
         for (int y = iy0; y < iy1; ++y)
@@ -66,7 +68,8 @@ public:
     }
 
     void rect(float x, float y, float w, float h, Rgba c) {
-        fill([=](float px, float py) { return px >= x && px < x + w && py >= y && py < y + h; }, c, x, y, x + w, y + h);
+        fill([=](float px, float py) { return px >= x && px < x + w && py >= y && py < y + h; }, c, x, y,
+             x + w, y + h);
     }
     void roundRect(float x, float y, float w, float h, float r, Rgba c) {
         r = std::min({r, w / 2, h / 2});
@@ -105,14 +108,15 @@ public:
             c, x0, y0, x1, y1);
     }
 
-private:
+  private:
     int w_, h_;
     std::vector<Rgba> px_;
 };
 
 // Repeatable noise in [0, 1) for texture: the same sprite every run.
 inline float Noise(int x, int y, uint32_t seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<float>(h & 0xffffff) / static_cast<float>(0x1000000);

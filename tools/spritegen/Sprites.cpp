@@ -17,9 +17,11 @@ void Car(Canvas& c, Rgba body) {
     c.roundRect(w * 0.08f, h * 0.02f, w * 0.84f, h * 0.96f, w * 0.22f, dark);
     c.roundRect(w * 0.11f, h * 0.035f, w * 0.78f, h * 0.93f, w * 0.19f, body);
     c.roundRect(w * 0.38f, h * 0.05f, w * 0.24f, h * 0.25f, 6, Shade(body, 1.25f)); // bonnet stripe
-    c.polygon({{w * 0.2f, h * 0.36f}, {w * 0.8f, h * 0.36f}, {w * 0.74f, h * 0.46f}, {w * 0.26f, h * 0.46f}}, glass);
+    c.polygon({{w * 0.2f, h * 0.36f}, {w * 0.8f, h * 0.36f}, {w * 0.74f, h * 0.46f}, {w * 0.26f, h * 0.46f}},
+              glass);
     c.roundRect(w * 0.25f, h * 0.46f, w * 0.5f, h * 0.26f, 8, Shade(body, 1.1f)); // roof
-    c.polygon({{w * 0.26f, h * 0.72f}, {w * 0.74f, h * 0.72f}, {w * 0.78f, h * 0.8f}, {w * 0.22f, h * 0.8f}}, glass);
+    c.polygon({{w * 0.26f, h * 0.72f}, {w * 0.74f, h * 0.72f}, {w * 0.78f, h * 0.8f}, {w * 0.22f, h * 0.8f}},
+              glass);
     c.roundRect(w * 0.16f, h * 0.03f, w * 0.18f, h * 0.045f, 3, Hex(0xfff6c8));
     c.roundRect(w * 0.66f, h * 0.03f, w * 0.18f, h * 0.045f, 3, Hex(0xfff6c8));
     c.roundRect(w * 0.16f, h * 0.93f, w * 0.18f, h * 0.04f, 3, Hex(0xd01818));

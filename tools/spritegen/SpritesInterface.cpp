@@ -46,7 +46,8 @@ void Lettering(Canvas& c, const std::string& text, float cx, float cy, float cel
                     float x = x0 + static_cast<float>(i) * (5 * cell + gap) + static_cast<float>(col) * cell;
                     float y = y0 + static_cast<float>(row) * cell;
                     Rgba use = shade && row < 3 ? Shade(colour, 1.3f) : colour;
-                    c.roundRect(x - grow - 0.5f, y - grow - 0.5f, cell + 2 * grow + 1, cell + 2 * grow + 1, cell * 0.18f + grow, use);
+                    c.roundRect(x - grow - 0.5f, y - grow - 0.5f, cell + 2 * grow + 1, cell + 2 * grow + 1,
+                                cell * 0.18f + grow, use);
                 }
         }
     };
@@ -62,7 +63,8 @@ void Panel(Canvas& c, Rgba face, Rgba rim) {
     c.roundRect(2, 2, w - 8, h - 10, r, rim);
     c.roundRect(2 + b, 2 + b, w - 8 - 2 * b, h - 10 - 2 * b, r - b * 0.6f, Shade(rim, 0.55f));
     c.roundRect(2 + 1.6f * b, 2 + 1.6f * b, w - 8 - 3.2f * b, h - 10 - 3.2f * b, r - b, face);
-    c.rect(2 + 1.6f * b + r, 2 + 1.9f * b, w - 8 - 3.2f * b - 2 * r, 2, Hex(0xffffff, 0.18f)); // rim highlight
+    c.rect(2 + 1.6f * b + r, 2 + 1.9f * b, w - 8 - 3.2f * b - 2 * r, 2,
+           Hex(0xffffff, 0.18f)); // rim highlight
 }
 
 // A round button: dark rim, coloured disc with a sheen; the icon is drawn by `icon`
@@ -110,12 +112,15 @@ void IconReplay(Canvas& c, float x, float y, float s, Rgba hole) {
     c.ellipse(x, y, s * 0.5f, s * 0.5f, hole);
     // Break the ring at the top right and put an arrow head on it.
     c.polygon({{x, y}, {x + s, y - s * 1.0f}, {x + s, y + s * 0.05f}}, hole);
-    c.polygon({{x + s * 0.35f, y - s * 0.95f}, {x + s * 0.95f, y - s * 0.3f}, {x + s * 0.1f, y - s * 0.2f}}, kWhite);
+    c.polygon({{x + s * 0.35f, y - s * 0.95f}, {x + s * 0.95f, y - s * 0.3f}, {x + s * 0.1f, y - s * 0.2f}},
+              kWhite);
 }
 
 void IconSpeaker(Canvas& c, float x, float y, float s) {
     c.rect(x - s * 0.85f, y - s * 0.3f, s * 0.4f, s * 0.6f, kWhite);
-    c.polygon({{x - s * 0.5f, y - s * 0.3f}, {x + s * 0.05f, y - s * 0.8f}, {x + s * 0.05f, y + s * 0.8f},
+    c.polygon({{x - s * 0.5f, y - s * 0.3f},
+               {x + s * 0.05f, y - s * 0.8f},
+               {x + s * 0.05f, y + s * 0.8f},
                {x - s * 0.5f, y + s * 0.3f}},
               kWhite);
 }
@@ -131,7 +136,8 @@ void IconStar(Canvas& c, float x, float y, float s) {
 }
 
 void IconShare(Canvas& c, float x, float y, float s) {
-    const float ax = x + s * 0.55f, ay = y - s * 0.6f, bx = x - s * 0.6f, by = y, cx = x + s * 0.55f, cy = y + s * 0.6f;
+    const float ax = x + s * 0.55f, ay = y - s * 0.6f, bx = x - s * 0.6f, by = y, cx = x + s * 0.55f,
+                cy = y + s * 0.6f;
     auto bar = [&](float x1, float y1, float x2, float y2) {
         float dx = x2 - x1, dy = y2 - y1, len = std::sqrt(dx * dx + dy * dy), nx = -dy / len * s * 0.1f,
               ny = dx / len * s * 0.1f;
@@ -148,7 +154,9 @@ void FuelCan(Canvas& c, float x, float y, float s, Rgba body) {
     c.roundRect(x - s * 0.55f, y - s * 0.6f, s * 1.1f, s * 1.5f, s * 0.18f, Shade(body, 0.6f));
     c.roundRect(x - s * 0.48f, y - s * 0.53f, s * 0.96f, s * 1.36f, s * 0.14f, body);
     c.roundRect(x - s * 0.35f, y - s * 0.85f, s * 0.5f, s * 0.3f, s * 0.08f, Shade(body, 0.6f));
-    c.polygon({{x + s * 0.3f, y - s * 0.6f}, {x + s * 0.7f, y - s * 0.95f}, {x + s * 0.8f, y - s * 0.85f},
+    c.polygon({{x + s * 0.3f, y - s * 0.6f},
+               {x + s * 0.7f, y - s * 0.95f},
+               {x + s * 0.8f, y - s * 0.85f},
                {x + s * 0.45f, y - s * 0.45f}},
               Shade(body, 0.6f));
     c.rect(x - s * 0.3f, y - s * 0.05f, s * 0.6f, s * 0.12f, Shade(body, 1.35f));
@@ -194,7 +202,8 @@ std::vector<SpriteDef> InterfaceSprites() {
          [](Canvas& c) {
              const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());
              for (int y = 0; y < c.height(); ++y)
-                 c.rect(0, static_cast<float>(y), w, 1, Hex(0x0f1529, 0.92f - 0.35f * static_cast<float>(y) / h));
+                 c.rect(0, static_cast<float>(y), w, 1,
+                        Hex(0x0f1529, 0.92f - 0.35f * static_cast<float>(y) / h));
              c.rect(0, h - 6, w, 4, kGold);
              c.rect(0, h - 2, w, 2, kGoldDark);
          }},
@@ -234,9 +243,9 @@ std::vector<SpriteDef> InterfaceSprites() {
         {"ui_btn_green", 280, 70, [](Canvas& c) { WideButton(c, kGreen); }},
         {"ui_btn_grey", 200, 56, [](Canvas& c) { WideButton(c, kGrey); }},
         // World overlays.
-        {"ui_points_bonus", 256, 96,
-         [](Canvas& c) { Lettering(c, "+3000", 128, 48, 8.5f, kGold, kInk); }},
-        {"ui_checkpoint_box", 512, 150, [](Canvas& c) { Banner(c, "CHECKPOINT", kWhite, kGreen, 7.5f, false); }},
+        {"ui_points_bonus", 256, 96, [](Canvas& c) { Lettering(c, "+3000", 128, 48, 8.5f, kGold, kInk); }},
+        {"ui_checkpoint_box", 512, 150,
+         [](Canvas& c) { Banner(c, "CHECKPOINT", kWhite, kGreen, 7.5f, false); }},
         {"ui_goal_box", 512, 220, [](Canvas& c) { Banner(c, "GOAL", kGold, kRed, 14, true); }},
         {"ui_fuel_empty", 128, 128,
          [](Canvas& c) {

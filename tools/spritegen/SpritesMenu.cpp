@@ -61,7 +61,8 @@ void ShareIcon(Canvas& c) {
         float nx = -dy / len * t, ny = dx / len * t;
         c.polygon({{ax + nx, ay + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {ax - nx, ay - ny}}, kInk);
     }
-    for (auto [x, y] : {std::pair{ax, ay}, std::pair{bx, by}, std::pair{cx, cy}}) c.ellipse(x, y, 12 * s, 12 * s, kInk);
+    for (auto [x, y] : {std::pair{ax, ay}, std::pair{bx, by}, std::pair{cx, cy}})
+        c.ellipse(x, y, 12 * s, 12 * s, kInk);
 }
 
 void Star(Canvas& c, float cx, float cy, float ro, float ri, Rgba col) {
@@ -84,8 +85,10 @@ void RateIcon(Canvas& c) {
 // Points right, at the chosen level.
 void Pointer(Canvas& c) {
     const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());
-    c.polygon({{w * 0.1f, h * 0.12f}, {w * 0.95f, h * 0.5f}, {w * 0.1f, h * 0.88f}, {w * 0.3f, h * 0.5f}}, Hex(0xb8860b));
-    c.polygon({{w * 0.14f, h * 0.2f}, {w * 0.86f, h * 0.5f}, {w * 0.14f, h * 0.8f}, {w * 0.32f, h * 0.5f}}, kYellow);
+    c.polygon({{w * 0.1f, h * 0.12f}, {w * 0.95f, h * 0.5f}, {w * 0.1f, h * 0.88f}, {w * 0.3f, h * 0.5f}},
+              Hex(0xb8860b));
+    c.polygon({{w * 0.14f, h * 0.2f}, {w * 0.86f, h * 0.5f}, {w * 0.14f, h * 0.8f}, {w * 0.32f, h * 0.5f}},
+              kYellow);
 }
 
 // A small car from above, nose up, inside the box.
@@ -118,7 +121,8 @@ void Badge(Canvas& c, bool square) {
     auto inside = [=](float x, float y) {
         if (square) {
             float r = w * 0.18f, m = w * 0.04f;
-            float dx = std::max({m + r - x, 0.0f, x - (w - m - r)}), dy = std::max({m + r - y, 0.0f, y - (h - m - r)});
+            float dx = std::max({m + r - x, 0.0f, x - (w - m - r)}),
+                  dy = std::max({m + r - y, 0.0f, y - (h - m - r)});
             return x >= m && x < w - m && y >= m && y < h - m && dx * dx + dy * dy <= r * r;
         }
         float dx = x - w / 2, dy = y - h / 2;
@@ -131,10 +135,12 @@ void Badge(Canvas& c, bool square) {
     clip([=](float x, float) { return x > w * 0.26f && x < w * 0.74f; }, kRoad);
     clip([=](float x, float) { return (x > w * 0.27f && x < w * 0.29f) || (x > w * 0.71f && x < w * 0.73f); },
          Hex(0xf2f2f2));
-    clip([=](float x, float y) { return x > w * 0.492f && x < w * 0.508f && std::fmod(y, h * 0.2f) < h * 0.1f; },
+    clip([=](float x,
+             float y) { return x > w * 0.492f && x < w * 0.508f && std::fmod(y, h * 0.2f) < h * 0.1f; },
          Hex(0xf2f2f2, 0.9f));
     for (float sx : {0.34f, 0.38f, 0.62f, 0.66f})
-        clip([=](float x, float y) { return std::abs(x - w * sx) < w * 0.006f && y > h * 0.66f && y < h * 0.86f; },
+        clip([=](float x,
+                 float y) { return std::abs(x - w * sx) < w * 0.006f && y > h * 0.66f && y < h * 0.86f; },
              Hex(0xffffff, 0.7f));
     Car(c, w * 0.37f, h * 0.22f, w * 0.26f, h * 0.46f, kRed);
     c.fill(

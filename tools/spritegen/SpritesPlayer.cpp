@@ -39,11 +39,15 @@ void PlayerCar(Canvas& c) {
     // Twin stripes nose to tail, broken by the glass.
     c.rect(w * 0.36f, h * 0.02f, w * 0.09f, h * 0.95f, cyan);
     c.rect(w * 0.55f, h * 0.02f, w * 0.09f, h * 0.95f, cyan);
-    c.polygon({{w * 0.22f, h * 0.34f}, {w * 0.78f, h * 0.34f}, {w * 0.72f, h * 0.47f}, {w * 0.28f, h * 0.47f}}, glass);
+    c.polygon(
+        {{w * 0.22f, h * 0.34f}, {w * 0.78f, h * 0.34f}, {w * 0.72f, h * 0.47f}, {w * 0.28f, h * 0.47f}},
+        glass);
     c.roundRect(w * 0.27f, h * 0.47f, w * 0.46f, h * 0.2f, 8, Hex(0xe6ecf1));
     c.rect(w * 0.36f, h * 0.47f, w * 0.09f, h * 0.2f, Shade(cyan, 0.85f));
     c.rect(w * 0.55f, h * 0.47f, w * 0.09f, h * 0.2f, Shade(cyan, 0.85f));
-    c.polygon({{w * 0.28f, h * 0.67f}, {w * 0.72f, h * 0.67f}, {w * 0.76f, h * 0.75f}, {w * 0.24f, h * 0.75f}}, glass);
+    c.polygon(
+        {{w * 0.28f, h * 0.67f}, {w * 0.72f, h * 0.67f}, {w * 0.76f, h * 0.75f}, {w * 0.24f, h * 0.75f}},
+        glass);
     // Rear wing.
     c.roundRect(w * 0.06f, h * 0.86f, w * 0.88f, h * 0.07f, 4, Hex(0x1d2a33));
     c.rect(w * 0.36f, h * 0.86f, w * 0.09f, h * 0.07f, Shade(cyan, 0.7f));
@@ -80,16 +84,21 @@ void Wreck(Canvas& c) {
         for (int x = 0; x < c.width(); ++x) {
             if (c.at(x, y).a < 0.5f) continue;
             float n = Noise(x / 3, y / 3, 41);
-            if (n > 0.78f) c.blend(x, y, Hex(0x5a4c42), 0.7f);
-            else if (n < 0.12f) c.blend(x, y, Hex(0x0a0908), 0.8f);
+            if (n > 0.78f)
+                c.blend(x, y, Hex(0x5a4c42), 0.7f);
+            else if (n < 0.12f)
+                c.blend(x, y, Hex(0x0a0908), 0.8f);
         }
     c.polygon({{w * 0.24f, h * 0.35f}, {w * 0.74f, h * 0.33f}, {w * 0.7f, h * 0.73f}, {w * 0.28f, h * 0.75f}},
               Hex(0x100e0d));
     // Traces of the stripes, scorched.
     c.rect(w * 0.37f, h * 0.06f, w * 0.07f, h * 0.25f, Hex(0x3d5a60, 0.8f));
     c.rect(w * 0.56f, h * 0.78f, w * 0.07f, h * 0.15f, Hex(0x3d5a60, 0.8f));
-    for (auto [ex, ey, r] : {std::tuple{0.42f, 0.45f, 5.0f}, {0.6f, 0.58f, 4.0f}, {0.35f, 0.66f, 3.5f},
-                             {0.7f, 0.22f, 3.0f}, {0.5f, 0.86f, 3.0f}}) {
+    for (auto [ex, ey, r] : {std::tuple{0.42f, 0.45f, 5.0f},
+                             {0.6f, 0.58f, 4.0f},
+                             {0.35f, 0.66f, 3.5f},
+                             {0.7f, 0.22f, 3.0f},
+                             {0.5f, 0.86f, 3.0f}}) {
         c.ellipse(w * ex, h * ey, r * 1.8f, r * 1.8f, Hex(0xff5a10, 0.35f));
         c.ellipse(w * ex, h * ey, r, r, Hex(0xffb23a));
     }
@@ -117,9 +126,9 @@ void Explosion(Canvas& c, float t) {
     };
     const float grow = std::min(1.0f, t * 2.2f + 0.25f);
     const float fade = t < 0.45f ? 1.0f : std::max(0.0f, 1 - (t - 0.45f) / 0.55f);
-    blob(full * (0.55f + 0.45f * grow), 3, 0.18f, Hex(0x3a3430, 0.85f * fade));            // smoke
-    blob(full * 0.92f * grow * (1 - 0.5f * t), 5, 0.22f, Hex(0xc8321a, 0.95f * fade));     // red
-    blob(full * 0.74f * grow * (1 - 0.8f * t), 7, 0.2f, Hex(0xff7a1a, fade));              // orange
+    blob(full * (0.55f + 0.45f * grow), 3, 0.18f, Hex(0x3a3430, 0.85f * fade));             // smoke
+    blob(full * 0.92f * grow * (1 - 0.5f * t), 5, 0.22f, Hex(0xc8321a, 0.95f * fade));      // red
+    blob(full * 0.74f * grow * (1 - 0.8f * t), 7, 0.2f, Hex(0xff7a1a, fade));               // orange
     blob(full * 0.5f * grow * std::max(0.0f, 1 - 1.3f * t), 9, 0.16f, Hex(0xffd34a, fade)); // yellow
     blob(full * 0.28f * std::max(0.0f, 1 - 2.2f * t), 11, 0.1f, Hex(0xfffbe6));             // flash
     // Sparks flying out.

@@ -18,15 +18,23 @@ struct Edges {
 };
 using Shape = Edges (*)(float y, float h);
 
-float Ramp(float y, float y0, float y1) { return std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f); }
-float Bend(float y, float h) { return (1 - std::cos(2 * kPi * y / h)) / 2; }
+float Ramp(float y, float y0, float y1) {
+    return std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f);
+}
+float Bend(float y, float h) {
+    return (1 - std::cos(2 * kPi * y / h)) / 2;
+}
 
-Edges Straight(float, float) { return {-2.6f, 2.6f}; }
+Edges Straight(float, float) {
+    return {-2.6f, 2.6f};
+}
 Edges NarrowIn(float y, float) {
     float hw = 2.6f - 0.9f * Ramp(y, 2, 12);
     return {-hw, hw};
 }
-Edges Narrow(float, float) { return {-1.7f, 1.7f}; }
+Edges Narrow(float, float) {
+    return {-1.7f, 1.7f};
+}
 Edges NarrowOut(float y, float) {
     float hw = 1.7f + 0.9f * Ramp(y, 4, 14);
     return {-hw, hw};
@@ -46,9 +54,9 @@ struct Segment {
     float waterFrom, waterTo; // the stretch (local y) where the road is a bridge
 };
 
-const Rgba kAsphalt = Hex(0x414248), kLine = Hex(0xf0f0ea), kKerbRed = Hex(0xc8302a), kKerbWhite = Hex(0xeeeeee),
-           kGrass = Hex(0x3f8a3c), kGrassDark = Hex(0x33752f), kWater = Hex(0x2f6fa8), kRail = Hex(0xa9acb2),
-           kSand = Hex(0xcdb77a);
+const Rgba kAsphalt = Hex(0x414248), kLine = Hex(0xf0f0ea), kKerbRed = Hex(0xc8302a),
+           kKerbWhite = Hex(0xeeeeee), kGrass = Hex(0x3f8a3c), kGrassDark = Hex(0x33752f),
+           kWater = Hex(0x2f6fa8), kRail = Hex(0xa9acb2), kSand = Hex(0xcdb77a);
 
 // Colour of the point (x, y) in segment units, y up from the bottom edge.
 Rgba SegmentPoint(const Segment& s, float x, float y) {
@@ -98,7 +106,8 @@ void DrawSegment(Canvas& c, const Segment& s) {
             for (int sy = 0; sy < 2; ++sy)
                 for (int sx = 0; sx < 2; ++sx) {
                     float x = (static_cast<float>(px) + 0.25f + 0.5f * static_cast<float>(sx)) / ppu - 4.5f;
-                    float y = s.height - (static_cast<float>(py) + 0.25f + 0.5f * static_cast<float>(sy)) / ppu;
+                    float y =
+                        s.height - (static_cast<float>(py) + 0.25f + 0.5f * static_cast<float>(sy)) / ppu;
                     Rgba p = SegmentPoint(s, x, y);
                     sum.r += p.r / 4, sum.g += p.g / 4, sum.b += p.b / 4;
                 }
@@ -148,9 +157,11 @@ void Coupe(Canvas& c, Rgba body) {
     }
     c.roundRect(w * 0.09f, h * 0.03f, w * 0.82f, h * 0.94f, w * 0.3f, Shade(body, 0.55f));
     c.roundRect(w * 0.12f, h * 0.045f, w * 0.76f, h * 0.91f, w * 0.27f, body);
-    c.polygon({{w * 0.22f, h * 0.4f}, {w * 0.78f, h * 0.4f}, {w * 0.72f, h * 0.5f}, {w * 0.28f, h * 0.5f}}, glass);
+    c.polygon({{w * 0.22f, h * 0.4f}, {w * 0.78f, h * 0.4f}, {w * 0.72f, h * 0.5f}, {w * 0.28f, h * 0.5f}},
+              glass);
     c.roundRect(w * 0.27f, h * 0.5f, w * 0.46f, h * 0.2f, 8, Shade(body, 0.85f));
-    c.polygon({{w * 0.28f, h * 0.7f}, {w * 0.72f, h * 0.7f}, {w * 0.76f, h * 0.77f}, {w * 0.24f, h * 0.77f}}, glass);
+    c.polygon({{w * 0.28f, h * 0.7f}, {w * 0.72f, h * 0.7f}, {w * 0.76f, h * 0.77f}, {w * 0.24f, h * 0.77f}},
+              glass);
     c.roundRect(w * 0.3f, h * 0.12f, w * 0.4f, h * 0.2f, 6, Shade(body, 0.8f)); // bonnet scoop
     c.roundRect(w * 0.17f, h * 0.04f, w * 0.16f, h * 0.04f, 3, Hex(0xfff3b0));
     c.roundRect(w * 0.67f, h * 0.04f, w * 0.16f, h * 0.04f, 3, Hex(0xfff3b0));
@@ -173,8 +184,8 @@ void Truck(Canvas& c, Rgba cab, Rgba box) {
     c.rect(w * 0.3f, h * 0.225f, w * 0.4f, h * 0.025f, Hex(0x2a2a2a)); // coupling
     c.roundRect(w * 0.05f, h * 0.25f, w * 0.9f, h * 0.74f, 5, Shade(box, 0.7f));
     c.roundRect(w * 0.08f, h * 0.255f, w * 0.84f, h * 0.73f, 4, box);
-    for (int i = 1; i < 8; ++i) c.rect(w * 0.08f, h * (0.255f + 0.73f * static_cast<float>(i) / 8), w * 0.84f, 2,
-                                      Shade(box, 0.85f));
+    for (int i = 1; i < 8; ++i)
+        c.rect(w * 0.08f, h * (0.255f + 0.73f * static_cast<float>(i) / 8), w * 0.84f, 2, Shade(box, 0.85f));
     c.rect(w * 0.15f, h * 0.97f, w * 0.7f, h * 0.015f, Hex(0xf5a623)); // rear bumper stripe
 }
 
@@ -223,7 +234,9 @@ void Hole(Canvas& c) {
         c.roundRect(w * 0.04f, h * y0, w * 0.92f, h * 0.14f, 3, Hex(0xf5f5f5));
         for (int i = 0; i < 6; ++i) {
             float x0 = w * (0.04f + 0.92f * static_cast<float>(i) / 6);
-            c.polygon({{x0, h * y0}, {x0 + w * 0.08f, h * y0}, {x0 + w * 0.14f, h * (y0 + 0.14f)},
+            c.polygon({{x0, h * y0},
+                       {x0 + w * 0.08f, h * y0},
+                       {x0 + w * 0.14f, h * (y0 + 0.14f)},
                        {x0 + w * 0.06f, h * (y0 + 0.14f)}},
                       Hex(0xe8501c));
         }
@@ -235,10 +248,18 @@ void Flyer(Canvas& c) {
     const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());
     const Rgba cape = Hex(0x17a589), capeDark = Hex(0x0e6b59), suit = Hex(0xf39c12), skin = Hex(0xe0a27a),
                belt = Hex(0x6c3483);
-    c.polygon({{w * 0.32f, h * 0.3f}, {w * 0.68f, h * 0.3f}, {w * 0.95f, h * 0.98f}, {w * 0.72f, h * 0.9f},
-               {w * 0.5f, h * 0.99f}, {w * 0.28f, h * 0.9f}, {w * 0.05f, h * 0.98f}},
+    c.polygon({{w * 0.32f, h * 0.3f},
+               {w * 0.68f, h * 0.3f},
+               {w * 0.95f, h * 0.98f},
+               {w * 0.72f, h * 0.9f},
+               {w * 0.5f, h * 0.99f},
+               {w * 0.28f, h * 0.9f},
+               {w * 0.05f, h * 0.98f}},
               capeDark);
-    c.polygon({{w * 0.34f, h * 0.3f}, {w * 0.66f, h * 0.3f}, {w * 0.86f, h * 0.9f}, {w * 0.5f, h * 0.94f},
+    c.polygon({{w * 0.34f, h * 0.3f},
+               {w * 0.66f, h * 0.3f},
+               {w * 0.86f, h * 0.9f},
+               {w * 0.5f, h * 0.94f},
                {w * 0.14f, h * 0.9f}},
               cape);
     c.roundRect(w * 0.3f, h * 0.02f, w * 0.12f, h * 0.34f, 6, suit); // arms stretched ahead
@@ -252,7 +273,8 @@ void Flyer(Canvas& c) {
     c.roundRect(w * 0.37f, h * 0.84f, w * 0.11f, h * 0.07f, 4, belt);
     c.roundRect(w * 0.52f, h * 0.84f, w * 0.11f, h * 0.07f, 4, belt);
     c.ellipse(w * 0.5f, h * 0.27f, w * 0.11f, h * 0.08f, Hex(0x3b2314)); // head, hair seen from above
-    c.polygon({{w * 0.44f, h * 0.4f}, {w * 0.56f, h * 0.4f}, {w * 0.5f, h * 0.5f}}, Hex(0xfdfefe)); // a star emblem
+    c.polygon({{w * 0.44f, h * 0.4f}, {w * 0.56f, h * 0.4f}, {w * 0.5f, h * 0.5f}},
+              Hex(0xfdfefe)); // a star emblem
 }
 
 void Checkers(Canvas& c, int rows, Rgba a, Rgba b) {
@@ -260,8 +282,8 @@ void Checkers(Canvas& c, int rows, Rgba a, Rgba b) {
     int size = h / rows;
     for (int y = 0; y < h; y += size)
         for (int x = 0; x < w; x += size)
-            c.rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(size), static_cast<float>(size),
-                   ((x / size + y / size) % 2) ? b : a);
+            c.rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(size),
+                   static_cast<float>(size), ((x / size + y / size) % 2) ? b : a);
 }
 
 void StartLine(Canvas& c) {
@@ -269,7 +291,8 @@ void StartLine(Canvas& c) {
     c.rect(0, 0, w, h, Hex(0xf2f2f2, 0.95f));
     for (int i = 0; i < 8; ++i) {
         float x = w * (0.03f + static_cast<float>(i) * 0.125f);
-        c.polygon({{x, h * 0.2f}, {x + w * 0.06f, h * 0.2f}, {x + w * 0.03f, h * 0.8f}}, Hex(0x2ecc71)); // arrows ahead
+        c.polygon({{x, h * 0.2f}, {x + w * 0.06f, h * 0.2f}, {x + w * 0.03f, h * 0.8f}},
+                  Hex(0x2ecc71)); // arrows ahead
     }
 }
 
@@ -286,8 +309,9 @@ void Flag(Canvas& c, bool finish) {
         const int n = 4;
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < n; ++i)
-                c.rect(w * 0.2f + static_cast<float>(i) * w * 0.7f / n, h * 0.08f + static_cast<float>(j) * h * 0.15f,
-                       w * 0.7f / n, h * 0.15f, (i + j) % 2 ? Hex(0x111111) : Hex(0xffffff));
+                c.rect(w * 0.2f + static_cast<float>(i) * w * 0.7f / n,
+                       h * 0.08f + static_cast<float>(j) * h * 0.15f, w * 0.7f / n, h * 0.15f,
+                       (i + j) % 2 ? Hex(0x111111) : Hex(0xffffff));
     } else {
         c.polygon({{w * 0.2f, h * 0.06f}, {w * 0.95f, h * 0.28f}, {w * 0.2f, h * 0.5f}}, Hex(0x27ae60));
     }

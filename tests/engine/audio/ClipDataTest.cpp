@@ -18,16 +18,18 @@ struct ClipExpectation {
 };
 
 const ClipExpectation kClips[] = {
-    {"start", 3.0, false},     {"click", 0.2, false},     {"beep", 0.5, false},     {"go", 1.0, false},
-    {"crash", 1.5, false},     {"bonus", 1.0, false},     {"superman", 1.5, false}, {"horn", 1.5, false},
-    {"thud", 1.0, false},      {"slowdown", 1.5, false},  {"enemy_move", 1.0, false}, {"gameover", 2.5, false},
-    {"checkpoint", 1.5, false}, {"goal", 3.2, false},     {"engine", 1.5, true},    {"lowfuel", 1.5, true},
-    {"countup", 1.0, true},
+    {"start", 3.0, false},      {"click", 0.2, false},      {"beep", 0.5, false},
+    {"go", 1.0, false},         {"crash", 1.5, false},      {"bonus", 1.0, false},
+    {"superman", 1.5, false},   {"horn", 1.5, false},       {"thud", 1.0, false},
+    {"slowdown", 1.5, false},   {"enemy_move", 1.0, false}, {"gameover", 2.5, false},
+    {"checkpoint", 1.5, false}, {"goal", 3.2, false},       {"engine", 1.5, true},
+    {"lowfuel", 1.5, true},     {"countup", 1.0, true},
 };
 
 TEST(ClipDataTest, EveryClipIsShortMonoAndStartsAndEndsWithoutAClick) {
     for (const auto& c : kClips) {
-        const auto path = std::filesystem::path(KESTRUN_TEST_DATA_DIR) / "clips" / (std::string(c.name) + ".wav");
+        const auto path =
+            std::filesystem::path(KESTRUN_TEST_DATA_DIR) / "clips" / (std::string(c.name) + ".wav");
         engine::WavData wav;
         std::string error;
         ASSERT_TRUE(engine::readWav(path, wav, error)) << error;

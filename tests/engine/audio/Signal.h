@@ -10,11 +10,12 @@
 
 namespace sig {
 
-inline std::vector<float> cosine(double hz, std::size_t frames, float amplitude, double phase = 0.0, int rate = 44100) {
+inline std::vector<float> cosine(double hz, std::size_t frames, float amplitude, double phase = 0.0,
+                                 int rate = 44100) {
     std::vector<float> s(frames);
     for (std::size_t i = 0; i < frames; ++i)
-        s[i] = amplitude *
-               static_cast<float>(std::cos(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate + phase));
+        s[i] = amplitude * static_cast<float>(
+                               std::cos(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate + phase));
     return s;
 }
 
@@ -40,26 +41,30 @@ inline double crossingsHz(std::span<const float> s, int rate = 44100) {
 
 inline double rms(std::span<const float> s) {
     double sum = 0.0;
-    for (float v : s) sum += static_cast<double>(v) * v;
+    for (float v : s)
+        sum += static_cast<double>(v) * v;
     return s.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(s.size()));
 }
 
 inline double mean(std::span<const float> s) {
     double sum = 0.0;
-    for (float v : s) sum += v;
+    for (float v : s)
+        sum += v;
     return s.empty() ? 0.0 : sum / static_cast<double>(s.size());
 }
 
 inline double peak(std::span<const float> s) {
     double m = 0.0;
-    for (float v : s) m = std::max(m, static_cast<double>(std::fabs(v)));
+    for (float v : s)
+        m = std::max(m, static_cast<double>(std::fabs(v)));
     return m;
 }
 
 // The largest jump between neighbouring samples: a click shows up here.
 inline double maxStep(std::span<const float> s) {
     double m = 0.0;
-    for (std::size_t i = 1; i < s.size(); ++i) m = std::max(m, static_cast<double>(std::fabs(s[i] - s[i - 1])));
+    for (std::size_t i = 1; i < s.size(); ++i)
+        m = std::max(m, static_cast<double>(std::fabs(s[i] - s[i - 1])));
     return m;
 }
 

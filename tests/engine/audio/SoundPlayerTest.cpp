@@ -1,6 +1,6 @@
+#include "engine/audio/SoundPlayer.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/audio/SoundPlayer.h"
 
 #include "Signal.h"
 
@@ -18,7 +18,7 @@ constexpr int kRate = 44100;
 constexpr float kAmp = 0.5f;
 
 class SoundPlayerTest : public ::testing::Test {
-protected:
+  protected:
     AudioDevice device = AudioDevice::openLoopback({.sampleRate = kRate, .channels = 1});
     // 441 Hz is exactly 100 samples a period; 44 periods make a loop without a seam. Starting half way
     // between peak and zero, a sample lost or added at the loop point is a step no clean tone makes.
@@ -31,7 +31,8 @@ protected:
     // Renders like the game loop does, one 1/60 s frame at a time, and returns what was heard.
     std::vector<float> frames(int count) {
         device.clearCaptured();
-        for (int i = 0; i < count; ++i) device.render(1.0 / 60.0);
+        for (int i = 0; i < count; ++i)
+            device.render(1.0 / 60.0);
         return device.takeCaptured();
     }
 };
@@ -73,7 +74,8 @@ TEST_F(SoundPlayerTest, PlayRestartsFromTheStartAndAClipEndsByItself) {
     frames(3);
     player.play();
     const auto heard = frames(12);
-    EXPECT_NEAR(heard.front(), kAmp * std::cos(kStartPhase), 1e-3) << "the clip starts again at its first sample";
+    EXPECT_NEAR(heard.front(), kAmp * std::cos(kStartPhase), 1e-3)
+        << "the clip starts again at its first sample";
     EXPECT_FALSE(player.isPlaying());
     EXPECT_GT(sig::peak(sig::part(heard, 0, 4000)), 0.49);
     EXPECT_EQ(sig::peak(sig::part(heard, 4500)), 0.0);
@@ -92,10 +94,12 @@ TEST_F(SoundPlayerTest, OneShotsMixOverTheLoopAtVolumeTimesScale) {
         int shots;
     };
     for (const Case c : {Case{1.0f, 1}, Case{0.35f, 1}, Case{1.0f, 2}}) {
-        for (int i = 0; i < c.shots; ++i) effects.playOneShot(level, c.scale);
+        for (int i = 0; i < c.shots; ++i)
+            effects.playOneShot(level, c.scale);
         const auto heard = frames(3); // 0.05 s, well inside the 0.1 s one-shot
         const auto wholePeriods = sig::part(heard, 0, 2000);
-        EXPECT_NEAR(sig::mean(wholePeriods), 0.8 * kAmp * c.scale * c.shots, 2e-3) << c.scale << " x" << c.shots;
+        EXPECT_NEAR(sig::mean(wholePeriods), 0.8 * kAmp * c.scale * c.shots, 2e-3)
+            << c.scale << " x" << c.shots;
         EXPECT_TRUE(effects.isPlaying());
         EXPECT_EQ(effects.clip(), tone) << "a one-shot leaves the player's own clip alone";
         frames(6); // let the one-shots end
@@ -129,7 +133,8 @@ TEST_F(SoundPlayerTest, OneShotsFollowThePlayersPitchAndVolumeAndStopCutsThem) {
 
 TEST_F(SoundPlayerTest, MoreOneShotsThanVoicesCutTheOldest) {
     SoundPlayer effects(device, 2);
-    for (int i = 0; i < 3; ++i) effects.playOneShot(level);
+    for (int i = 0; i < 3; ++i)
+        effects.playOneShot(level);
     EXPECT_EQ(effects.oneShotsPlaying(), 2u);
     EXPECT_NEAR(sig::mean(sig::part(frames(2), 100)), 2 * kAmp, 2e-3);
 }
@@ -163,7 +168,8 @@ TEST(AudioDeviceTest, RenderMixesExactlyTheFramesDue) {
                          Case{48000, 1, 1.0 / 144.0, 144, 48000}, Case{22050, 2, 0.013, 1000, 286650}}) {
         auto device = AudioDevice::openLoopback({.sampleRate = c.rate, .channels = c.channels});
         std::size_t total = 0;
-        for (int i = 0; i < c.count; ++i) total += device.render(c.frameSeconds);
+        for (int i = 0; i < c.count; ++i)
+            total += device.render(c.frameSeconds);
         EXPECT_EQ(total, c.frames) << c.rate << " Hz";
         EXPECT_EQ(device.framesRendered(), c.frames);
         EXPECT_EQ(device.captured().size(), c.frames * static_cast<std::size_t>(c.channels));

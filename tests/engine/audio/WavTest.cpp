@@ -1,6 +1,6 @@
+#include "engine/audio/Wav.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/audio/Wav.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,17 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void put(Bytes& b, std::uint32_t v, int size) {
-    for (int i = 0; i < size; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < size; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void tag(Bytes& b, const char* t) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(t[i]));
 }
 // push_back rather than insert: g++ 12 warns falsely on inserting into a small vector.
 void append(Bytes& b, const Bytes& more) {
-    for (auto x : more) b.push_back(x);
+    for (auto x : more)
+        b.push_back(x);
 }
 
 struct Fmt {
@@ -84,13 +87,23 @@ TEST(WavTest, DecodesTheFormatsClipsComeIn) {
     };
     const Case cases[] = {
         {"pcm16 mono", wav({}, {0x00, 0x40, 0x00, 0xC0}), 1, {16384, -16384}},
-        {"pcm16 stereo", wav({.channels = 2}, {0x01, 0x00, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F}), 2, {1, -1, -32768, 32767}},
+        {"pcm16 stereo",
+         wav({.channels = 2}, {0x01, 0x00, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F}),
+         2,
+         {1, -1, -32768, 32767}},
         {"pcm8", wav({.bits = 8}, {0x80, 0xC0, 0x00}), 1, {0, 16384, -32768}},
         {"pcm24", wav({.bits = 24}, {0xAA, 0x00, 0x40, 0xAA, 0x00, 0xC0}), 1, {16384, -16384}},
         {"float32", wav({.format = 3, .bits = 32}, floats({0.5f, -1.0f, 2.0f})), 1, {16384, -32767, 32767}},
         {"extensible float", wav({.format = 3, .bits = 32}, floats({0.25f}), {}, true), 1, {8192}},
         {"chunk before fmt", wav({}, {0x00, 0x40}, oddChunk), 1, {16384}},
-        {"truncated data", [] { auto b = wav({}, {0x00, 0x40, 0x00, 0xC0}); b.resize(b.size() - 1); return b; }(), 1, {16384}},
+        {"truncated data",
+         [] {
+             auto b = wav({}, {0x00, 0x40, 0x00, 0xC0});
+             b.resize(b.size() - 1);
+             return b;
+         }(),
+         1,
+         {16384}},
     };
     for (const auto& c : cases) {
         engine::WavData out;

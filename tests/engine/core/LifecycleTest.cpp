@@ -94,10 +94,12 @@ TEST_F(LifecycleTest, DelayedDestroyCountsGameTimeAndChildrenGoWithTheParent) {
     w.step(0.1f);
     w.Destroy(&a, 0.5f);
     w.time().timeScale = 0;
-    for (int i = 0; i < 100; ++i) w.step(0.1f);
+    for (int i = 0; i < 100; ++i)
+        w.step(0.1f);
     EXPECT_TRUE(hc);
     w.time().timeScale = 1;
-    for (int i = 0; i < 4; ++i) w.step(0.1f);
+    for (int i = 0; i < 4; ++i)
+        w.step(0.1f);
     EXPECT_TRUE(hc);
     w.step(0.1f);
     EXPECT_FALSE(hc);
@@ -148,7 +150,8 @@ struct SceneTest : LifecycleTest {
         LifecycleTest::SetUp();
         w.setSceneBuilder([](World& world, int index) {
             Json scene = Json::parse(R"({"objects": [
-                {"name": "A", "components": [{"type": "Probe", "id": "A)" + std::to_string(index) +
+                {"name": "A", "components": [{"type": "Probe", "id": "A)" +
+                                     std::to_string(index) +
                                      R"(", "other": "B"}]},
                 {"name": "B", "tag": "enemy", "position": [1, 2], "children": [{"name": "C"}]}]})");
             BuildScene(world, scene, "scene" + std::to_string(index));
@@ -196,7 +199,8 @@ TEST(LoaderErrors, NameTheFileTheObjectAndTheField) {
          "s.json: object 'X': component 'Probe': field 'other': no object named 'Missing'"},
         {R"({"objects":[{"name":"P","children":[{"name":"X","position":[1]}]}]})",
          "s.json: object 'P/X': field 'position': expected an array of 3 numbers"},
-        {R"({"objects":[{"name":"X","template":"does-not-exist"}]})", "does-not-exist.json: cannot open the file"},
+        {R"({"objects":[{"name":"X","template":"does-not-exist"}]})",
+         "does-not-exist.json: cannot open the file"},
     };
     for (const Case& c : cases) {
         try {
@@ -232,7 +236,9 @@ struct Clicker : Component {
     int clicks = 0;
     std::vector<MethodRef> onClick;
     void Click() { ++clicks; }
-    static void Describe(Fields<Clicker>& f) { f("onClick", &Clicker::onClick).method("Click", &Clicker::Click); }
+    static void Describe(Fields<Clicker>& f) {
+        f("onClick", &Clicker::onClick).method("Click", &Clicker::Click);
+    }
 };
 
 TEST(Methods, DataBindsAMethodByNameAndTheCallIsSafeAfterTheTargetIsGone) {
@@ -255,7 +261,8 @@ TEST(Methods, DataBindsAMethodByNameAndTheCallIsSafeAfterTheTargetIsGone) {
                    "t.json");
         ADD_FAILURE();
     } catch (const LoadError& e) {
-        EXPECT_NE(std::string(e.what()).find("field 'onClick[0]': object 'B' has no method 'Nope'"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("field 'onClick[0]': object 'B' has no method 'Nope'"),
+                  std::string::npos)
             << e.what();
     }
 }
@@ -267,7 +274,8 @@ TEST(Templates, PlacedInASceneTheyReferToTheScenesObjects) {
     RegisterComponent<Probe>("Probe");
     w.assets().addTemplate("panel", Json::parse(R"({"name": "Panel",
         "components": [{"type": "Probe", "id": "panel", "other": "Hub"}]})"));
-    BuildScene(w, Json::parse(R"({"objects":[{"template":"panel","position":[1,2,0]},{"name":"Hub"}]})"), "s.json");
+    BuildScene(w, Json::parse(R"({"objects":[{"template":"panel","position":[1,2,0]},{"name":"Hub"}]})"),
+               "s.json");
     GameObject* panel = w.Find("Panel");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetComponent<Probe>()->other.get(), w.Find("Hub"));

@@ -26,7 +26,8 @@ struct Host : Component {
         log.push_back("eof f" + frame());
     }
     Routine Child(int n) {
-        for (int i = 0; i < n; ++i) co_await NextFrame{};
+        for (int i = 0; i < n; ++i)
+            co_await NextFrame{};
         log.push_back("child done f" + frame());
     }
     Routine Parent() {
@@ -64,7 +65,8 @@ struct RoutineTest : ::testing::Test {
         w.step(kDt); // frame 1
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) w.step(kDt);
+        for (int i = 0; i < n; ++i)
+            w.step(kDt);
     }
 };
 
@@ -93,7 +95,8 @@ TEST_F(RoutineTest, WholeFrameWaitsEndExactlyAtFixedFrameTimes) {
     t.StartCoroutine(t.Run());
     frames(51 * 100);
     ASSERT_EQ(at.size(), 100u);
-    for (size_t i = 0; i < at.size(); ++i) EXPECT_EQ(at[i], 1 + 51 * (i + 1)) << i;
+    for (size_t i = 0; i < at.size(); ++i)
+        EXPECT_EQ(at[i], 1 + 51 * (i + 1)) << i;
 }
 
 TEST_F(RoutineTest, NestedRoutinesAndAwaitingAStartedOne) {

@@ -33,12 +33,12 @@ TEST_P(BodyPose, MovingBodiesWriteTheirPoseBack) {
     EXPECT_NEAR(rb.velocity.x, 3, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Physics, BodyPose,
-    ::testing::Values(PoseCase{"Dynamic", Rigidbody2D::BodyType::Dynamic, false, 90},
-                      PoseCase{"DynamicFrozen", Rigidbody2D::BodyType::Dynamic, true, 0},
-                      PoseCase{"Kinematic", Rigidbody2D::BodyType::Kinematic, false, 90}),
-    ByName());
+INSTANTIATE_TEST_SUITE_P(Physics, BodyPose,
+                         ::testing::Values(PoseCase{"Dynamic", Rigidbody2D::BodyType::Dynamic, false, 90},
+                                           PoseCase{"DynamicFrozen", Rigidbody2D::BodyType::Dynamic, true, 0},
+                                           PoseCase{"Kinematic", Rigidbody2D::BodyType::Kinematic, false,
+                                                    90}),
+                         ByName());
 
 TEST_F(PhysicsTest, StaticBodiesAndPlainCollidersStayWhereCodePutsThem) {
     GameObject& a = make("a", "", {0, 0});
@@ -89,8 +89,10 @@ TEST_P(ColliderPlacement, FollowsPositionRotationScaleAndOutline) {
         o.AddComponent<PolygonCollider2D>().points = sc.polygon;
     }
     frames(1);
-    for (Vec2 p : sc.inside) EXPECT_NE(physics.OverlapPoint(p), nullptr) << p.x << "," << p.y;
-    for (Vec2 p : sc.outside) EXPECT_EQ(physics.OverlapPoint(p), nullptr) << p.x << "," << p.y;
+    for (Vec2 p : sc.inside)
+        EXPECT_NE(physics.OverlapPoint(p), nullptr) << p.x << "," << p.y;
+    for (Vec2 p : sc.outside)
+        EXPECT_EQ(physics.OverlapPoint(p), nullptr) << p.x << "," << p.y;
 }
 
 const std::vector<Vec2> kUShape{{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
@@ -106,13 +108,24 @@ const std::vector<Vec2> kClockwiseDecagon = [] {
 INSTANTIATE_TEST_SUITE_P(
     Physics, ColliderPlacement,
     ::testing::Values(
-        ShapeCase{"OffsetBox", {5, 0, 0}, {}, {1, 1, 1}, {}, {{5.1f, 0}, {6.9f, 0.4f}}, {{4.9f, 0}, {7.1f, 0}}},
+        ShapeCase{
+            "OffsetBox", {5, 0, 0}, {}, {1, 1, 1}, {}, {{5.1f, 0}, {6.9f, 0.4f}}, {{4.9f, 0}, {7.1f, 0}}},
         ShapeCase{"RotatedBox", {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {}, {{0, 1.9f}}, {{1.5f, 0}, {0, -0.2f}}},
         ShapeCase{"ScaledBox", {0, 0, 0}, {}, {2, 3, 1}, {}, {{3.9f, 1.4f}}, {{4.1f, 0}, {1, 1.6f}}},
-        ShapeCase{"ConcaveOutline", {0, 0, 0}, {}, {1, 1, 1}, kUShape,
-                  {{0.5f, 2.5f}, {2.5f, 2.5f}, {1.5f, 0.5f}}, {{1.5f, 2}, {1.5f, 2.9f}}},
-        ShapeCase{"ManySidedClockwise", {0, 0, 0}, {}, {1, 1, 1}, kClockwiseDecagon,
-                  {{0, 0}, {0.9f, 0}, {0, -0.9f}}, {{1.05f, 0}, {0.8f, 0.8f}}}),
+        ShapeCase{"ConcaveOutline",
+                  {0, 0, 0},
+                  {},
+                  {1, 1, 1},
+                  kUShape,
+                  {{0.5f, 2.5f}, {2.5f, 2.5f}, {1.5f, 0.5f}},
+                  {{1.5f, 2}, {1.5f, 2.9f}}},
+        ShapeCase{"ManySidedClockwise",
+                  {0, 0, 0},
+                  {},
+                  {1, 1, 1},
+                  kClockwiseDecagon,
+                  {{0, 0}, {0.9f, 0}, {0, -0.9f}},
+                  {{1.05f, 0}, {0.8f, 0.8f}}}),
     ByName());
 
 TEST_F(PhysicsTest, DegenerateShapesTouchNothingAndDoNotBreakTheWorld) {

@@ -19,7 +19,9 @@ TEST_P(TriggerContact, ReachesBothSidesOnceWithTheOthersTagAndAPointInTheOverlap
     const TriggerCase& tc = GetParam();
     GameObject& car = make("car", "player", {0, 0});
     switch (tc.carShape) {
-    case Shape::Box: box(car, {1, 1}, true); break;
+    case Shape::Box:
+        box(car, {1, 1}, true);
+        break;
     case Shape::Circle: {
         auto& c = car.AddComponent<CircleCollider2D>();
         c.radius = 0.5f;
@@ -214,10 +216,18 @@ TEST_P(SwitchedOff, ColliderHearsNothingUntilSwitchedBackOn) {
     BoxCollider2D& wallCollider = box(wall, {1, 1});
     auto set = [&](bool on) {
         switch (GetParam().what) {
-        case Off::CarCollider: carCollider.enabled = on; break;
-        case Off::CarObject: car.SetActive(on); break;
-        case Off::WallCollider: wallCollider.enabled = on; break;
-        case Off::WallParent: segment.SetActive(on); break;
+        case Off::CarCollider:
+            carCollider.enabled = on;
+            break;
+        case Off::CarObject:
+            car.SetActive(on);
+            break;
+        case Off::WallCollider:
+            wallCollider.enabled = on;
+            break;
+        case Off::WallParent:
+            segment.SetActive(on);
+            break;
         }
     };
     set(false);
@@ -263,10 +273,17 @@ TEST_P(ContactEnd, EndsATouchingContactWithAnExitAndNothingAfter) {
     ASSERT_EQ(rec(enemy).hits.at(0).kind, "enter");
 
     switch (how) {
-    case End::DisableEnemyCollider: enemyCollider.enabled = false; break;
-    case End::HideWall: wall.SetActive(false); break;
-    case End::DestroyWall: Destroy(wall); break;
-    case End::DestroyWallInItsHandler: break;
+    case End::DisableEnemyCollider:
+        enemyCollider.enabled = false;
+        break;
+    case End::HideWall:
+        wall.SetActive(false);
+        break;
+    case End::DestroyWall:
+        Destroy(wall);
+        break;
+    case End::DestroyWallInItsHandler:
+        break;
     }
     frames(5);
     auto kinds = rec(enemy).kinds();

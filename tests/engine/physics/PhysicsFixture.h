@@ -29,7 +29,8 @@ struct Recorder : Component {
     };
     std::vector<Hit> hits;
     void note(const char* kind, const Collision& c) {
-        hits.push_back({kind, c.tag(), c.gameObject, c.collider, c.contacts, c.normal, transform().position()});
+        hits.push_back(
+            {kind, c.tag(), c.gameObject, c.collider, c.contacts, c.normal, transform().position()});
     }
     void OnTriggerEnter2D(const Collision& c) override { note("trigger", c); }
     void OnCollisionEnter2D(const Collision& c) override { note("enter", c); }
@@ -37,7 +38,8 @@ struct Recorder : Component {
     void OnCollisionExit2D(const Collision& c) override { note("exit", c); }
     int count(const std::string& kind) const {
         int n = 0;
-        for (auto& h : hits) n += h.kind == kind;
+        for (auto& h : hits)
+            n += h.kind == kind;
         return n;
     }
     std::vector<std::string> kinds() const {
@@ -56,7 +58,9 @@ struct Mover : Component {
 
 // Names parameterised cases after their `name` member.
 struct ByName {
-    template <class T> std::string operator()(const ::testing::TestParamInfo<T>& p) const { return p.param.name; }
+    template <class T> std::string operator()(const ::testing::TestParamInfo<T>& p) const {
+        return p.param.name;
+    }
 };
 
 struct PhysicsTest : ::testing::Test {
@@ -89,7 +93,8 @@ struct PhysicsTest : ::testing::Test {
     }
     void frames(int n) {
         world.AwakePending();
-        for (int i = 0; i < n; ++i) world.step(1.0f / 60);
+        for (int i = 0; i < n; ++i)
+            world.step(1.0f / 60);
     }
 };
 

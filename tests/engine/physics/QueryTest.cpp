@@ -69,7 +69,8 @@ TEST_F(PhysicsTest, QueriesBetweenMovesSeeFieldWritesAndSwitches) {
 TEST_F(PhysicsTest, OneColliderTestAgreesWithTheQueryEverywhere) {
     GameObject& wall = make("wall", "wall", {1, 0});
     wall.transform().setLocalEulerAngles({0, 0, 20});
-    wall.AddComponent<PolygonCollider2D>().points = {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    wall.AddComponent<PolygonCollider2D>().points = {{0, 0}, {3, 0}, {3, 3}, {2, 3},
+                                                     {2, 1}, {1, 1}, {1, 3}, {0, 3}};
     GameObject& can = make("can", "petrol", {-2, 1});
     can.AddComponent<CircleCollider2D>().radius = 0.4f;
     GameObject& car = make("car", "enemy", {-1, -2});

@@ -13,86 +13,91 @@ namespace {
 namespace fs = std::filesystem;
 
 class DataFolderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("kestrun-datafolder-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("kestrun-datafolder-" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
 
-  fs::path root;
+    fs::path root;
 };
 
 TEST_F(DataFolderTest, OverrideIsCreatedAndUsed) {
-  const fs::path dir = root / "a" / "b";
-  std::string why;
-  EXPECT_EQ(ResolveDataFolder(dir.string(), &why), dir) << why;
-  EXPECT_TRUE(fs::is_directory(dir));
+    const fs::path dir = root / "a" / "b";
+    std::string why;
+    EXPECT_EQ(ResolveDataFolder(dir.string(), &why), dir) << why;
+    EXPECT_TRUE(fs::is_directory(dir));
 }
 
 TEST_F(DataFolderTest, OverrideThatIsAFileFails) {
-  const fs::path file = root / "file";
-  { std::ofstream(file) << "x"; }
-  std::string why;
-  EXPECT_TRUE(ResolveDataFolder(file.string(), &why).empty());
-  EXPECT_NE(why.find(file.string()), std::string::npos) << why;
+    const fs::path file = root / "file";
+    { std::ofstream(file) << "x"; }
+    std::string why;
+    EXPECT_TRUE(ResolveDataFolder(file.string(), &why).empty());
+    EXPECT_NE(why.find(file.string()), std::string::npos) << why;
 }
 
 TEST_F(DataFolderTest, DefaultIsThePreferencePathUnderTheUsersDataHome) {
-  const char* old = std::getenv("XDG_DATA_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_DATA_HOME", root.c_str(), 1);
-  std::string why;
-  const fs::path dir = ResolveDataFolder("", &why);
-  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(fs::weakly_canonical(dir), fs::weakly_canonical(root / "kestrun" / "kestrun")) << why;
-  EXPECT_TRUE(fs::is_directory(dir));
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    std::string why;
+    const fs::path dir = ResolveDataFolder("", &why);
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(fs::weakly_canonical(dir), fs::weakly_canonical(root / "kestrun" / "kestrun")) << why;
+    EXPECT_TRUE(fs::is_directory(dir));
 }
 
 TEST_F(DataFolderTest, GameDataIsTheFirstCandidateHoldingScenes) {
-  const GameDataSearch search{(root / "env").string(), (root / "src").string(),
-                              (root / "inst").string(), (root / "prefix" / "bin").string()};
-  const fs::path exeShare = root / "prefix" / "share" / "kestrun";
-  EXPECT_EQ(GameDataCandidates(search),
-            (std::vector<fs::path>{root / "env", root / "src", root / "inst", exeShare}));
+    const GameDataSearch search{(root / "env").string(), (root / "src").string(), (root / "inst").string(),
+                                (root / "prefix" / "bin").string()};
+    const fs::path exeShare = root / "prefix" / "share" / "kestrun";
+    EXPECT_EQ(GameDataCandidates(search),
+              (std::vector<fs::path>{root / "env", root / "src", root / "inst", exeShare}));
 
-  struct Case {
-    std::vector<fs::path> withScenes;
-    fs::path expected;
-  };
-  const Case cases[] = {
-      {{root / "env", root / "src", root / "inst", exeShare}, root / "env"},
-      {{root / "src", root / "inst", exeShare}, root / "src"},
-      {{root / "inst", exeShare}, root / "inst"},
-      {{exeShare}, exeShare},
-  };
-  for (const Case& c : cases) {
-    fs::remove_all(root);
-    for (const fs::path& d : c.withScenes) fs::create_directories(d / "scenes");
-    fs::create_directories(root / "env");  // a folder without scenes/ does not count
-    EXPECT_EQ(FindGameData(search), c.expected);
-  }
+    struct Case {
+        std::vector<fs::path> withScenes;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {{root / "env", root / "src", root / "inst", exeShare}, root / "env"},
+        {{root / "src", root / "inst", exeShare}, root / "src"},
+        {{root / "inst", exeShare}, root / "inst"},
+        {{exeShare}, exeShare},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root);
+        for (const fs::path& d : c.withScenes)
+            fs::create_directories(d / "scenes");
+        fs::create_directories(root / "env"); // a folder without scenes/ does not count
+        EXPECT_EQ(FindGameData(search), c.expected);
+    }
 }
 
 TEST_F(DataFolderTest, MissingGameDataNamesEveryPlaceTried) {
-  GameDataSearch search;
-  search.sourceDir = (root / "src").string();
-  search.exeDir = (root / "bin").string();
-  std::string why;
-  EXPECT_TRUE(FindGameData(search, &why).empty());
-  EXPECT_NE(why.find((root / "src").string()), std::string::npos) << why;
-  EXPECT_NE(why.find((root / "share" / "kestrun").string()), std::string::npos) << why;
+    GameDataSearch search;
+    search.sourceDir = (root / "src").string();
+    search.exeDir = (root / "bin").string();
+    std::string why;
+    EXPECT_TRUE(FindGameData(search, &why).empty());
+    EXPECT_NE(why.find((root / "src").string()), std::string::npos) << why;
+    EXPECT_NE(why.find((root / "share" / "kestrun").string()), std::string::npos) << why;
 }
 
 TEST_F(DataFolderTest, ProcessSearchReadsKestrunData) {
-  fs::create_directories(root / "mod" / "scenes");
-  setenv("KESTRUN_DATA", (root / "mod").c_str(), 1);
-  const fs::path found = FindGameData("kestrun", (root / "none").string(), "");
-  unsetenv("KESTRUN_DATA");
-  EXPECT_EQ(found, root / "mod");
+    fs::create_directories(root / "mod" / "scenes");
+    setenv("KESTRUN_DATA", (root / "mod").c_str(), 1);
+    const fs::path found = FindGameData("kestrun", (root / "none").string(), "");
+    unsetenv("KESTRUN_DATA");
+    EXPECT_EQ(found, root / "mod");
 }
 
-}  // namespace
-}  // namespace engine
+} // namespace
+} // namespace engine

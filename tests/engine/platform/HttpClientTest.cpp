@@ -22,229 +22,230 @@ using namespace std::chrono_literals;
 // A local server that misbehaves on purpose. Handlers that stall watch `release`, so the
 // server can always be stopped.
 class HostileServer {
- public:
-  HostileServer() {
-    server_.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("hello", "text/plain");
-    });
-    server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
-      res.status = 404;
-      res.set_content("not here", "text/plain");
-    });
-    server_.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
-      ++stalled_;
-      while (!release_) std::this_thread::sleep_for(5ms);
-      res.set_content("too late", "text/plain");
-    });
-    server_.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
-      ++stalled_;
-      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
-        for (int i = 0; i < 40 && !release_; ++i) std::this_thread::sleep_for(5ms);
-        return !release_ && sink.write("x", 1);
-      });
-    });
-    server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(std::string(5000, 'a'), "text/plain");
-    });
-    server_.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
-        if (offset >= 5000) {
-          sink.done();
-          return true;
-        }
-        return sink.write(std::string(500, 'b').data(), 500);
-      });
-    });
-    server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("file:///etc/passwd");
-    });
-    server_.Get("/to-ok", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/ok");
-    });
-    server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/loop");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
+  public:
+    HostileServer() {
+        server_.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hello", "text/plain");
+        });
+        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+        server_.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
+            ++stalled_;
+            while (!release_)
+                std::this_thread::sleep_for(5ms);
+            res.set_content("too late", "text/plain");
+        });
+        server_.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+            ++stalled_;
+            res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+                for (int i = 0; i < 40 && !release_; ++i)
+                    std::this_thread::sleep_for(5ms);
+                return !release_ && sink.write("x", 1);
+            });
+        });
+        server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(5000, 'a'), "text/plain");
+        });
+        server_.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= 5000) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(std::string(500, 'b').data(), 500);
+            });
+        });
+        server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/passwd");
+        });
+        server_.Get("/to-ok",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        server_.Get("/loop",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
 
-  ~HostileServer() {
-    release_ = true;
-    server_.stop();
-    thread_.join();
-  }
+    ~HostileServer() {
+        release_ = true;
+        server_.stop();
+        thread_.join();
+    }
 
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
-  // Requests that reached a stalling handler, so a test knows a transfer is under way.
-  int stalled() const { return stalled_; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    // Requests that reached a stalling handler, so a test knows a transfer is under way.
+    int stalled() const { return stalled_; }
 
- private:
-  httplib::Server server_;
-  std::atomic<bool> release_{false};
-  std::atomic<int> stalled_{0};
-  int port_ = 0;
-  std::thread thread_;
+  private:
+    httplib::Server server_;
+    std::atomic<bool> release_{false};
+    std::atomic<int> stalled_{0};
+    int port_ = 0;
+    std::thread thread_;
 };
 
 // Pumps as a main loop would; the bound only keeps a broken client from hanging the suite.
 bool WaitStalled(const HostileServer& server, int count) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (server.stalled() < count && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(2ms);
-  }
-  return server.stalled() >= count;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (server.stalled() < count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(2ms);
+    }
+    return server.stalled() >= count;
 }
 
 bool PumpUntilDone(HttpClient& client, const HttpRequest& request) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!request.done() && std::chrono::steady_clock::now() < deadline) {
-    client.pump();
-    std::this_thread::sleep_for(2ms);
-  }
-  return request.done();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!request.done() && std::chrono::steady_clock::now() < deadline) {
+        client.pump();
+        std::this_thread::sleep_for(2ms);
+    }
+    return request.done();
 }
 
 class HttpClientTest : public ::testing::Test {
- protected:
-  HostileServer server;
-  HttpClient client;
+  protected:
+    HostileServer server;
+    HttpClient client;
 };
 
 TEST_F(HttpClientTest, OkResponseCompletesOnlyInPumpWithCallbackOnPumpingThread) {
-  int calls = 0;
-  std::thread::id callbackThread;
-  auto req = client.get(server.url("/ok"), {}, [&](const HttpRequest& r) {
-    ++calls;
-    callbackThread = std::this_thread::get_id();
-    EXPECT_TRUE(r.done());
-  });
-  EXPECT_EQ(client.pending(), 1u);
-  ASSERT_TRUE(PumpUntilDone(client, *req));
-  EXPECT_TRUE(req->ok()) << req->error();
-  EXPECT_EQ(req->status(), 200);
-  EXPECT_EQ(req->body(), "hello");
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(callbackThread, std::this_thread::get_id());
-  EXPECT_EQ(client.pending(), 0u);
-  client.pump();
-  EXPECT_EQ(calls, 1);
+    int calls = 0;
+    std::thread::id callbackThread;
+    auto req = client.get(server.url("/ok"), {}, [&](const HttpRequest& r) {
+        ++calls;
+        callbackThread = std::this_thread::get_id();
+        EXPECT_TRUE(r.done());
+    });
+    EXPECT_EQ(client.pending(), 1u);
+    ASSERT_TRUE(PumpUntilDone(client, *req));
+    EXPECT_TRUE(req->ok()) << req->error();
+    EXPECT_EQ(req->status(), 200);
+    EXPECT_EQ(req->body(), "hello");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(callbackThread, std::this_thread::get_id());
+    EXPECT_EQ(client.pending(), 0u);
+    client.pump();
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(HttpClientTest, FailuresEndWithClearErrorsAndNoBody) {
-  struct Case {
-    const char* path;
-    HttpOptions options;
-    const char* error;
-  };
-  HttpOptions quick;
-  quick.totalTimeoutMs = 500;
-  HttpOptions capped;
-  capped.maxBytes = 1000;
-  HttpOptions slow;
-  slow.totalTimeoutMs = 20000;
-  slow.lowSpeedBytesPerSec = 100;
-  slow.lowSpeedSeconds = 1;
-  const Case cases[] = {
-      {"/missing", {}, "HTTP 404"},
-      {"/hang", quick, "timed out after 500 ms"},
-      {"/drip", quick, "timed out after 500 ms"},
-      {"/drip", slow, "too slow: under 100 bytes/s for 1 s"},
-      {"/big", capped, "response larger than 1000 bytes"},
-      {"/big-chunked", capped, "response larger than 1000 bytes"},
-      {"/to-file", {}, "unsupported protocol in redirect"},
-      {"/loop", {}, "more than 5 redirects"},
-  };
-  // All at once: the worker must run them side by side, not one after another.
-  std::vector<std::shared_ptr<HttpRequest>> requests;
-  for (const Case& c : cases) requests.push_back(client.get(server.url(c.path), c.options));
-  for (std::size_t i = 0; i < requests.size(); ++i) {
-    SCOPED_TRACE(cases[i].path);
-    ASSERT_TRUE(PumpUntilDone(client, *requests[i]));
-    EXPECT_FALSE(requests[i]->ok());
-    EXPECT_EQ(requests[i]->error(), cases[i].error);
-    EXPECT_EQ(requests[i]->body(), "");
-  }
+    struct Case {
+        const char* path;
+        HttpOptions options;
+        const char* error;
+    };
+    HttpOptions quick;
+    quick.totalTimeoutMs = 500;
+    HttpOptions capped;
+    capped.maxBytes = 1000;
+    HttpOptions slow;
+    slow.totalTimeoutMs = 20000;
+    slow.lowSpeedBytesPerSec = 100;
+    slow.lowSpeedSeconds = 1;
+    const Case cases[] = {
+        {"/missing", {}, "HTTP 404"},
+        {"/hang", quick, "timed out after 500 ms"},
+        {"/drip", quick, "timed out after 500 ms"},
+        {"/drip", slow, "too slow: under 100 bytes/s for 1 s"},
+        {"/big", capped, "response larger than 1000 bytes"},
+        {"/big-chunked", capped, "response larger than 1000 bytes"},
+        {"/to-file", {}, "unsupported protocol in redirect"},
+        {"/loop", {}, "more than 5 redirects"},
+    };
+    // All at once: the worker must run them side by side, not one after another.
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (const Case& c : cases)
+        requests.push_back(client.get(server.url(c.path), c.options));
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        ASSERT_TRUE(PumpUntilDone(client, *requests[i]));
+        EXPECT_FALSE(requests[i]->ok());
+        EXPECT_EQ(requests[i]->error(), cases[i].error);
+        EXPECT_EQ(requests[i]->body(), "");
+    }
 }
 
 TEST_F(HttpClientTest, BodyExactlyAtTheCapIsKept) {
-  HttpOptions options;
-  options.maxBytes = 5000;
-  auto req = client.get(server.url("/big-chunked"), options);
-  ASSERT_TRUE(PumpUntilDone(client, *req));
-  EXPECT_TRUE(req->ok()) << req->error();
-  EXPECT_EQ(req->body().size(), 5000u);
+    HttpOptions options;
+    options.maxBytes = 5000;
+    auto req = client.get(server.url("/big-chunked"), options);
+    ASSERT_TRUE(PumpUntilDone(client, *req));
+    EXPECT_TRUE(req->ok()) << req->error();
+    EXPECT_EQ(req->body().size(), 5000u);
 }
 
 TEST_F(HttpClientTest, RedirectWithinHttpIsFollowed) {
-  auto req = client.get(server.url("/to-ok"));
-  ASSERT_TRUE(PumpUntilDone(client, *req));
-  EXPECT_TRUE(req->ok()) << req->error();
-  EXPECT_EQ(req->status(), 200);
-  EXPECT_EQ(req->body(), "hello");
+    auto req = client.get(server.url("/to-ok"));
+    ASSERT_TRUE(PumpUntilDone(client, *req));
+    EXPECT_TRUE(req->ok()) << req->error();
+    EXPECT_EQ(req->status(), 200);
+    EXPECT_EQ(req->body(), "hello");
 }
 
 TEST_F(HttpClientTest, OtherSchemesAreRefusedBeforeAnyTransfer) {
-  for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://x/", "http://"}) {
-    SCOPED_TRACE(url);
-    auto req = client.get(url);
-    EXPECT_FALSE(req->done());  // even a refusal completes in pump()
-    ASSERT_TRUE(PumpUntilDone(client, *req));
-    EXPECT_EQ(req->error().rfind("refused URL: ", 0), 0u) << req->error();
-    EXPECT_EQ(req->body(), "");
-  }
+    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://x/", "http://"}) {
+        SCOPED_TRACE(url);
+        auto req = client.get(url);
+        EXPECT_FALSE(req->done()); // even a refusal completes in pump()
+        ASSERT_TRUE(PumpUntilDone(client, *req));
+        EXPECT_EQ(req->error().rfind("refused URL: ", 0), 0u) << req->error();
+        EXPECT_EQ(req->body(), "");
+    }
 }
 
 TEST_F(HttpClientTest, ClosedPortFailsWithoutStatus) {
-  // Bind a port and let it go, so nothing listens there.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  close(fd);
-  const int port = ntohs(addr.sin_port);
-  auto req = client.get("http://127.0.0.1:" + std::to_string(port) + "/");
-  ASSERT_TRUE(PumpUntilDone(client, *req));
-  EXPECT_FALSE(req->ok());
-  EXPECT_EQ(req->status(), 0);
-  EXPECT_EQ(req->error().rfind("could not connect: ", 0), 0u) << req->error();
+    // Bind a port and let it go, so nothing listens there.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    close(fd);
+    const int port = ntohs(addr.sin_port);
+    auto req = client.get("http://127.0.0.1:" + std::to_string(port) + "/");
+    ASSERT_TRUE(PumpUntilDone(client, *req));
+    EXPECT_FALSE(req->ok());
+    EXPECT_EQ(req->status(), 0);
+    EXPECT_EQ(req->error().rfind("could not connect: ", 0), 0u) << req->error();
 }
 
 TEST_F(HttpClientTest, CancelEndsAStalledTransfer) {
-  HttpOptions patient;
-  patient.totalTimeoutMs = 60000;
-  patient.lowSpeedSeconds = 0;
-  auto req = client.get(server.url("/hang"), patient);
-  ASSERT_TRUE(WaitStalled(server, 1));
-  req->cancel();
-  ASSERT_TRUE(PumpUntilDone(client, *req));
-  EXPECT_EQ(req->error(), "cancelled");
+    HttpOptions patient;
+    patient.totalTimeoutMs = 60000;
+    patient.lowSpeedSeconds = 0;
+    auto req = client.get(server.url("/hang"), patient);
+    ASSERT_TRUE(WaitStalled(server, 1));
+    req->cancel();
+    ASSERT_TRUE(PumpUntilDone(client, *req));
+    EXPECT_EQ(req->error(), "cancelled");
 }
 
 TEST(HttpClientShutdown, DestroyingTheClientDropsStalledTransfersWithoutCallbacks) {
-  HostileServer server;
-  HttpOptions patient;
-  patient.totalTimeoutMs = 60000;
-  patient.lowSpeedSeconds = 0;
-  bool called = false;
-  std::shared_ptr<HttpRequest> hang, drip;
-  {
-    HttpClient client;
-    hang = client.get(server.url("/hang"), patient, [&](const HttpRequest&) { called = true; });
-    drip = client.get(server.url("/drip"), patient, [&](const HttpRequest&) { called = true; });
-    ASSERT_TRUE(WaitStalled(server, 2));
-  }
-  EXPECT_TRUE(hang->done());
-  EXPECT_TRUE(drip->done());
-  EXPECT_EQ(hang->error(), "cancelled");
-  EXPECT_EQ(drip->error(), "cancelled");
-  EXPECT_FALSE(called);
+    HostileServer server;
+    HttpOptions patient;
+    patient.totalTimeoutMs = 60000;
+    patient.lowSpeedSeconds = 0;
+    bool called = false;
+    std::shared_ptr<HttpRequest> hang, drip;
+    {
+        HttpClient client;
+        hang = client.get(server.url("/hang"), patient, [&](const HttpRequest&) { called = true; });
+        drip = client.get(server.url("/drip"), patient, [&](const HttpRequest&) { called = true; });
+        ASSERT_TRUE(WaitStalled(server, 2));
+    }
+    EXPECT_TRUE(hang->done());
+    EXPECT_TRUE(drip->done());
+    EXPECT_EQ(hang->error(), "cancelled");
+    EXPECT_EQ(drip->error(), "cancelled");
+    EXPECT_FALSE(called);
 }
 
-}  // namespace
-}  // namespace engine
+} // namespace
+} // namespace engine

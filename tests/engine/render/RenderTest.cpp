@@ -42,7 +42,8 @@ struct RenderTest : ::testing::Test {
         cam->orthographicSize = 5;
         cam->backgroundColor = {0, 0, 64.0f / 255, 1};
         dir = std::filesystem::temp_directory_path() /
-              ("kestrun_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("kestrun_render_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -70,8 +71,8 @@ TEST_F(RenderTest, SpritesLandWhereTheCameraLooksInOrderAndTurned) {
     EXPECT_EQ(b.pixel(45, 80), kBlue);
     EXPECT_EQ(b.pixel(45 + 12, 80), kRed); // inside 2x2 but outside 1x1
     EXPECT_EQ(b.pixel(45 + 20, 80), kBackground);
-    EXPECT_EQ(b.pixel(77, 20), kGreen);       // the bar stands upright
-    EXPECT_EQ(b.pixel(60, 48), kBackground);  // where it would lie unturned
+    EXPECT_EQ(b.pixel(77, 20), kGreen);      // the bar stands upright
+    EXPECT_EQ(b.pixel(60, 48), kBackground); // where it would lie unturned
     EXPECT_EQ(b.pixel(2, 2), kBackground);
 
     cam->transform().setPosition({1, 0, 0});
@@ -107,7 +108,8 @@ TEST_F(RenderTest, ScreenshotIsThePngOfTheFrameAndRepeatsByteForByte) {
 TEST_F(RenderTest, HeadlessDrawsNothingUntilAScreenshotAsks) {
     r->setHeadless(true);
     sprite("car", {0, 0, 0}, {2, 2}, Color::white()).sprite = "car_red";
-    for (int i = 0; i < 3; ++i) w.step(1.0f / 60);
+    for (int i = 0; i < 3; ++i)
+        w.step(1.0f / 60);
     EXPECT_EQ(r->textureCount(), 0u); // nothing was drawn, nothing loaded
     ASSERT_TRUE(r->saveScreenshot(dir / "now.png"));
     EXPECT_NE(Bitmap::LoadPng(dir / "now.png")->pixel(45, 80), kBackground);

@@ -25,9 +25,11 @@ std::string SolidPng(int w, int h, Rgba c) {
     Bitmap b;
     b.width = w;
     b.height = h;
-    for (int i = 0; i < w * h; ++i) b.rgba.insert(b.rgba.end(), {c.r, c.g, c.b, c.a});
+    for (int i = 0; i < w * h; ++i)
+        b.rgba.insert(b.rgba.end(), {c.r, c.g, c.b, c.a});
     // Tests run in parallel processes: a file of this one's own.
-    auto path = std::filesystem::temp_directory_path() / ("kestrun_scaled_draw_" + std::to_string(getpid()) + ".png");
+    auto path =
+        std::filesystem::temp_directory_path() / ("kestrun_scaled_draw_" + std::to_string(getpid()) + ".png");
     EXPECT_TRUE(b.savePng(path));
     std::ifstream in(path, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), {}};

@@ -141,7 +141,8 @@ TEST_F(ButtonTest, HiddenOrNotInteractableButtonsDoNotClick) {
 
 TEST_F(ButtonTest, TheTopmostTargetTakesThePress) {
     // A panel drawn over Left blocks it; a button drawn over Right takes its taps.
-    const char* cover = R"({"objects": [{"name": "Over", "components": [{"type": "Canvas", "sortingOrder": 5}],
+    const char* cover =
+        R"({"objects": [{"name": "Over", "components": [{"type": "Canvas", "sortingOrder": 5}],
       "children": [
         {"name": "Panel", "components": [{"type": "RectTransform", "sizeDelta": [300, 300], "anchoredPosition": [-300, 0]},
                                          {"type": "Image", "color": "#00000080"}]},
@@ -195,7 +196,7 @@ TEST_F(ButtonTest, PressedLooksDarkerAndFocusIsOutlined) {
     key(NavKey::Down);
     key(NavKey::Down);
     Bitmap b = r->capture();
-    EXPECT_EQ(b.pixel(441, 660), (Rgba{255, 217, 51, 255})); // the outline's left edge on Down
+    EXPECT_EQ(b.pixel(441, 660), (Rgba{255, 217, 51, 255}));  // the outline's left edge on Down
     EXPECT_EQ(b.pixel(741, 960), (Rgba{255, 255, 255, 255})); // Right is not focused
 }
 

@@ -15,7 +15,9 @@ struct LayoutCase {
     Rect want;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class RectLayout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -44,11 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
     Anchors, RectLayout,
     ::testing::Values(
         LayoutCase{"centre", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {200, 100}, {0, 0}, {440, 910, 200, 100}},
-        LayoutCase{"centre moved", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {200, 100}, {30, -40}, {470, 870, 200, 100}},
-        LayoutCase{"centre, left pivot", {.5f, .5f}, {.5f, .5f}, {0, .5f}, {200, 100}, {0, 0}, {540, 910, 200, 100}},
+        LayoutCase{
+            "centre moved", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {200, 100}, {30, -40}, {470, 870, 200, 100}},
+        LayoutCase{
+            "centre, left pivot", {.5f, .5f}, {.5f, .5f}, {0, .5f}, {200, 100}, {0, 0}, {540, 910, 200, 100}},
         LayoutCase{"stretch", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}, {0, 0, 1080, 1920}},
-        LayoutCase{"stretch with margins", {0, 0}, {1, 1}, {.5f, .5f}, {-100, -200}, {0, 0}, {50, 100, 980, 1720}},
-        LayoutCase{"stretch, low pivot, moved", {0, 0}, {1, 1}, {0, 0}, {-100, -200}, {10, 20}, {10, 20, 980, 1720}},
+        LayoutCase{
+            "stretch with margins", {0, 0}, {1, 1}, {.5f, .5f}, {-100, -200}, {0, 0}, {50, 100, 980, 1720}},
+        LayoutCase{
+            "stretch, low pivot, moved", {0, 0}, {1, 1}, {0, 0}, {-100, -200}, {10, 20}, {10, 20, 980, 1720}},
         LayoutCase{"top-right corner", {1, 1}, {1, 1}, {1, 1}, {300, 100}, {-20, -30}, {760, 1790, 300, 100}},
         LayoutCase{"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {50, 60}, {10, 20}, {10, 20, 50, 60}},
         LayoutCase{"top bar", {0, 1}, {1, 1}, {.5f, 1}, {0, 150}, {0, 0}, {0, 1770, 1080, 150}},

@@ -75,7 +75,7 @@ TEST_F(UiRenderTest, LabelsDrawOverTheWorldWhereTheirAlignmentPutsThem) {
     std::filesystem::remove_all(dir);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->pixel(90, 160), (Rgba{255, 0, 0, 255}));
-    EXPECT_GT(White(*png, 0, 280, 60, 320), 40);  // top left, 30 px high glyphs
+    EXPECT_GT(White(*png, 0, 280, 60, 320), 40); // top left, 30 px high glyphs
     EXPECT_EQ(White(*png, 60, 0, 180, 320), 0);
     EXPECT_EQ(White(*png, 0, 0, 60, 280), 0);
 

@@ -20,7 +20,8 @@ struct TimedHelpers : ::testing::Test {
         w.AwakePending();
     }
     void frames(int n, float dt) {
-        for (int i = 0; i < n; ++i) w.step(dt);
+        for (int i = 0; i < n; ++i)
+            w.step(dt);
     }
 };
 

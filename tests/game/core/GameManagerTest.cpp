@@ -8,7 +8,9 @@
 
 namespace {
 
-GameManager& gm() { return *GameManager::Instance; }
+GameManager& gm() {
+    return *GameManager::Instance;
+}
 
 TEST(GameManager, TheRaceStartsTwoAndAHalfSecondsAfterTheSceneOpens) {
     HeadlessGame g;

@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 
 Bytes I32(std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
-    return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u >> 16),
-            static_cast<std::uint8_t>(u >> 24)};
+    return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+            static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
 }
 
 // LengthPrefixedString with the length's 7-bit groups spelled out by the caller
@@ -42,18 +42,21 @@ Bytes Lps(std::string_view s, Bytes length = {}) {
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
 struct Member {
     std::string name;
-    Bytes type;   // BinaryTypeEnum
-    Bytes info;   // AdditionalInfo, empty for a string
-    Bytes value;  // the member's value as it follows the class record
+    Bytes type;  // BinaryTypeEnum
+    Bytes info;  // AdditionalInfo, empty for a string
+    Bytes value; // the member's value as it follows the class record
 };
 
-Bytes GiftString(std::int32_t id, std::string_view text) { return Cat({{6}, I32(id), Lps(text)}); }
+Bytes GiftString(std::int32_t id, std::string_view text) {
+    return Cat({{6}, I32(id), Lps(text)});
+}
 
 struct Shape {
     Bytes header = Cat({{0}, I32(1), I32(-1), I32(1), I32(0)});
@@ -63,8 +66,9 @@ struct Shape {
     std::string className = "PlayerData";
     std::int32_t memberCount = 7;
     std::vector<Member> members = {
-        {"level", {0}, {8}, I32(0)},        {"controlType", {0}, {8}, I32(0)}, {"highScore", {0}, {8}, I32(0)},
-        {"audioEnabled", {0}, {8}, I32(1)}, {"playCounts", {0}, {8}, I32(0)},  {"versionCode", {0}, {8}, I32(0)},
+        {"level", {0}, {8}, I32(0)},          {"controlType", {0}, {8}, I32(0)},
+        {"highScore", {0}, {8}, I32(0)},      {"audioEnabled", {0}, {8}, I32(1)},
+        {"playCounts", {0}, {8}, I32(0)},     {"versionCode", {0}, {8}, I32(0)},
         {"gift", {1}, {}, GiftString(3, "")},
     };
     std::int32_t classLibraryId = 2;
@@ -80,17 +84,21 @@ struct Shape {
         Bytes out = header;
         out = Cat({out, {12}, I32(libraryId), Lps(libraryName)});
         out = Cat({out, {5}, I32(classId), Lps(className), I32(memberCount)});
-        for (const Member& m : members) out = Cat({out, Lps(m.name)});
-        for (const Member& m : members) out = Cat({out, m.type});
-        for (const Member& m : members) out = Cat({out, m.info});
+        for (const Member& m : members)
+            out = Cat({out, Lps(m.name)});
+        for (const Member& m : members)
+            out = Cat({out, m.type});
+        for (const Member& m : members)
+            out = Cat({out, m.info});
         out = Cat({out, I32(classLibraryId)});
-        for (const Member& m : members) out = Cat({out, m.value});
+        for (const Member& m : members)
+            out = Cat({out, m.value});
         return Cat({out, tail});
     }
 };
 
-PlayerData Record(int level, int controlType, int highScore, int audioEnabled, int playCounts, int versionCode,
-                  std::optional<std::string> gift) {
+PlayerData Record(int level, int controlType, int highScore, int audioEnabled, int playCounts,
+                  int versionCode, std::optional<std::string> gift) {
     return PlayerData{level, controlType, highScore, audioEnabled, playCounts, versionCode, std::move(gift)};
 }
 
@@ -115,35 +123,36 @@ PlayerData MustDecode(const Bytes& bytes) {
 TEST(ProgressFileEncode, FirstLaunchRecordByteForByte) {
     // level 0, touch, high score 0, sound on, 0 plays, version 0, empty gift.
     const Bytes expected = {
-        0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // header
-        0x0C, 0x02, 0x00, 0x00, 0x00, 0x07, 'K', 'e', 's', 't', 'r', 'u', 'n',                              // library 2
-        0x05, 0x01, 0x00, 0x00, 0x00,                                                                      // class, id 1
-        0x0A, 'P', 'l', 'a', 'y', 'e', 'r', 'D', 'a', 't', 'a', 0x07, 0x00, 0x00, 0x00,                      // 7 members
-        0x05, 'l', 'e', 'v', 'e', 'l',                                                                     //
-        0x0B, 'c', 'o', 'n', 't', 'r', 'o', 'l', 'T', 'y', 'p', 'e',                                       //
-        0x09, 'h', 'i', 'g', 'h', 'S', 'c', 'o', 'r', 'e',                                                 //
-        0x0C, 'a', 'u', 'd', 'i', 'o', 'E', 'n', 'a', 'b', 'l', 'e', 'd',                                  //
-        0x0A, 'p', 'l', 'a', 'y', 'C', 'o', 'u', 'n', 't', 's',                                            //
-        0x0B, 'v', 'e', 'r', 's', 'i', 'o', 'n', 'C', 'o', 'd', 'e',                                       //
-        0x04, 'g', 'i', 'f', 't',                                                                          //
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,                                                          // types
-        0x08, 0x08, 0x08, 0x08, 0x08, 0x08,                                                                // Int32 x6
-        0x02, 0x00, 0x00, 0x00,                                                                            // library 2
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                              // values
-        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                              //
-        0x06, 0x03, 0x00, 0x00, 0x00, 0x00,                                                                // gift ""
-        0x0B,                                                                                              // end
+        0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00,                                                                  // header
+        0x0C, 0x02, 0x00, 0x00, 0x00, 0x07, 'K',  'e',  's',  't',  'r',  'u',  'n', // library 2
+        0x05, 0x01, 0x00, 0x00, 0x00,                                                // class, id 1
+        0x0A, 'P',  'l',  'a',  'y',  'e',  'r',  'D',  'a',  't',  'a',  0x07, 0x00, 0x00, 0x00, // 7 members
+        0x05, 'l',  'e',  'v',  'e',  'l',                                                        //
+        0x0B, 'c',  'o',  'n',  't',  'r',  'o',  'l',  'T',  'y',  'p',  'e',                    //
+        0x09, 'h',  'i',  'g',  'h',  'S',  'c',  'o',  'r',  'e',                                //
+        0x0C, 'a',  'u',  'd',  'i',  'o',  'E',  'n',  'a',  'b',  'l',  'e',  'd',              //
+        0x0A, 'p',  'l',  'a',  'y',  'C',  'o',  'u',  'n',  't',  's',                          //
+        0x0B, 'v',  'e',  'r',  's',  'i',  'o',  'n',  'C',  'o',  'd',  'e',                    //
+        0x04, 'g',  'i',  'f',  't',                                                              //
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,                                                 // types
+        0x08, 0x08, 0x08, 0x08, 0x08, 0x08,                                                       // Int32 x6
+        0x02, 0x00, 0x00, 0x00,                                                                   // library 2
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                   // values
+        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                   //
+        0x06, 0x03, 0x00, 0x00, 0x00, 0x00,                                                       // gift ""
+        0x0B,                                                                                     // end
     };
     EXPECT_EQ(EncodePlayerData(Record(0, 0, 0, 1, 0, 0, "")), expected);
 }
 
 TEST(ProgressFileEncode, TableOfRecords) {
-    const std::string long200(200, 'g');    // length 200 = 0xC8 0x01
-    const std::string long20000(20000, 'h');  // length 20000 = 0xA0 0x9C 0x01
+    const std::string long200(200, 'g');     // length 200 = 0xC8 0x01
+    const std::string long20000(20000, 'h'); // length 20000 = 0xA0 0x9C 0x01
     struct Case {
         const char* what;
         PlayerData data;
-        Bytes values;  // what follows the class record
+        Bytes values; // what follows the class record
     };
     const Case cases[] = {
         {"empty gift", Record(0, 0, 0, 1, 0, 1, ""),
@@ -151,17 +160,32 @@ TEST(ProgressFileEncode, TableOfRecords) {
         {"ascii gift", Record(1, 1, 48213, 0, 25, 7, "WELCOME-2024"),
          Cat({I32(1), I32(1), I32(48213), I32(0), I32(25), I32(7), {6}, I32(3), Lps("WELCOME-2024")})},
         {"non-ascii gift counts bytes", Record(-1, 5, INT32_MAX, 1, INT32_MIN, 0, "caf\u00e9 \U0001F600"),
-         Cat({I32(-1), I32(5), I32(INT32_MAX), I32(1), I32(INT32_MIN), I32(0), {6}, I32(3),
+         Cat({I32(-1),
+              I32(5),
+              I32(INT32_MAX),
+              I32(1),
+              I32(INT32_MIN),
+              I32(0),
+              {6},
+              I32(3),
               {10, 'c', 'a', 'f', 0xC3, 0xA9, ' ', 0xF0, 0x9F, 0x98, 0x80}})},
         {"null gift", Record(1, 0, 900, 1, 6, 3, std::nullopt),
          Cat({I32(1), I32(0), I32(900), I32(1), I32(6), I32(3), {10}})},
         {"two-byte length", Record(0, 0, 0, 1, 0, 0, long200),
          Cat({I32(0), I32(0), I32(0), I32(1), I32(0), I32(0), {6}, I32(3), Lps(long200, {0xC8, 0x01})})},
         {"three-byte length", Record(0, 0, 0, 1, 0, 0, long20000),
-         Cat({I32(0), I32(0), I32(0), I32(1), I32(0), I32(0), {6}, I32(3), Lps(long20000, {0xA0, 0x9C, 0x01})})},
+         Cat({I32(0),
+              I32(0),
+              I32(0),
+              I32(1),
+              I32(0),
+              I32(0),
+              {6},
+              I32(3),
+              Lps(long20000, {0xA0, 0x9C, 0x01})})},
     };
     const Bytes defaultStream = Shape().Build();
-    const Bytes head(defaultStream.begin(), defaultStream.begin() + 136);  // through the class record
+    const Bytes head(defaultStream.begin(), defaultStream.begin() + 136); // through the class record
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes encoded = EncodePlayerData(c.data);
@@ -172,7 +196,10 @@ TEST(ProgressFileEncode, TableOfRecords) {
 
 TEST(ProgressFileEncode, InvalidUtf8GiftIsWrittenWithReplacementCharacters) {
     // Each maximal bad sequence becomes one U+FFFD, as .NET writes a lone surrogate.
-    const PlayerData data = Record(0, 0, 0, 1, 0, 0, std::string("a\xFF" "b\xE6\x97" "c\xED\xA0\x80"));
+    const PlayerData data = Record(0, 0, 0, 1, 0, 0,
+                                   std::string("a\xFF"
+                                               "b\xE6\x97"
+                                               "c\xED\xA0\x80"));
     const PlayerData back = MustDecode(EncodePlayerData(data));
     ASSERT_TRUE(back.gift.has_value());
     EXPECT_EQ(*back.gift, "a\uFFFDb\uFFFDc\uFFFD\uFFFD\uFFFD");
@@ -223,7 +250,8 @@ TEST(ProgressFileDecode, AcceptsOtherIdsLibraryNamesAndMemberOrders) {
     EXPECT_EQ(MustDecode(otherIds.Build()), Record(0, 0, 123, 1, 0, 0, "x"));
 
     Shape otherLibrary;
-    otherLibrary.libraryName = "Some.Other-Module, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null \u00e9";
+    otherLibrary.libraryName =
+        "Some.Other-Module, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null \u00e9";
     EXPECT_EQ(MustDecode(otherLibrary.Build()), Record(0, 0, 0, 1, 0, 0, ""));
 
     Shape emptyLibraryName;
@@ -258,11 +286,31 @@ TEST(ProgressFileDecode, RejectsMalformedStreamsNamingWhereAndWhat) {
     };
     const Case cases[] = {
         {"not a header", [](Shape& s) { s.header[0] = 1; }, 0, "SerializationHeaderRecord"},
-        {"root id zero", [](Shape& s) { s.header = Cat({{0}, I32(0), I32(-1), I32(1), I32(0)}); }, 1, "RootId"},
-        {"root id negative", [](Shape& s) { s.header = Cat({{0}, I32(-4), I32(-1), I32(1), I32(0)}); }, 1, "positive"},
-        {"header id", [](Shape& s) { s.header = Cat({{0}, I32(1), I32(0), I32(1), I32(0)}); }, 5, "HeaderId"},
-        {"major version", [](Shape& s) { s.header = Cat({{0}, I32(1), I32(-1), I32(2), I32(0)}); }, 9, "MajorVersion"},
-        {"minor version", [](Shape& s) { s.header = Cat({{0}, I32(1), I32(-1), I32(1), I32(1)}); }, 13, "MinorVersion"},
+        {"root id zero",
+         [](Shape& s) {
+             s.header = Cat({{0}, I32(0), I32(-1), I32(1), I32(0)});
+         },
+         1, "RootId"},
+        {"root id negative",
+         [](Shape& s) {
+             s.header = Cat({{0}, I32(-4), I32(-1), I32(1), I32(0)});
+         },
+         1, "positive"},
+        {"header id",
+         [](Shape& s) {
+             s.header = Cat({{0}, I32(1), I32(0), I32(1), I32(0)});
+         },
+         5, "HeaderId"},
+        {"major version",
+         [](Shape& s) {
+             s.header = Cat({{0}, I32(1), I32(-1), I32(2), I32(0)});
+         },
+         9, "MajorVersion"},
+        {"minor version",
+         [](Shape& s) {
+             s.header = Cat({{0}, I32(1), I32(-1), I32(1), I32(1)});
+         },
+         13, "MinorVersion"},
         {"library id zero", [](Shape& s) { s.libraryId = s.classLibraryId = 0; }, 18, "LibraryId"},
         {"library name not utf-8", [](Shape& s) { s.libraryName = "K\xC3("; }, 24, "UTF-8"},
         {"object id not the root", [](Shape& s) { s.classId = 9; }, 31, "RootId"},
@@ -288,27 +336,55 @@ TEST(ProgressFileDecode, RejectsMalformedStreamsNamingWhereAndWhat) {
              s["gift"].info = {8};
          },
          125, "\"gift\" has BinaryTypeEnum 0"},
-        {"Int64 member", [](Shape& s) { s["highScore"].info = {9}; }, 128, "\"highScore\" has PrimitiveTypeEnum 9"},
+        {"Int64 member", [](Shape& s) { s["highScore"].info = {9}; }, 128,
+         "\"highScore\" has PrimitiveTypeEnum 9"},
         {"class library id", [](Shape& s) { s.classLibraryId = 3; }, 132, "class LibraryId 3"},
         {"gift id zero", [](Shape& s) { s["gift"].value = GiftString(0, ""); }, 161, "positive"},
         {"gift id is the class's", [](Shape& s) { s["gift"].value = GiftString(1, ""); }, 161, "in use"},
         {"gift id is the library's", [](Shape& s) { s["gift"].value = GiftString(2, ""); }, 161, "in use"},
-        {"gift as reference", [](Shape& s) { s["gift"].value = Cat({{9}, I32(4)}); }, 160, "MemberReference"},
-        {"gift of another record", [](Shape& s) { s["gift"].value = {13, 1}; }, 160, "record type 13"},
-        {"overlong length", [](Shape& s) { s["gift"].value = Cat({{6}, I32(3), {0x80, 0x00}}); }, 165, "shortest"},
+        {"gift as reference",
+         [](Shape& s) {
+             s["gift"].value = Cat({{9}, I32(4)});
+         },
+         160, "MemberReference"},
+        {"gift of another record",
+         [](Shape& s) {
+             s["gift"].value = {13, 1};
+         },
+         160, "record type 13"},
+        {"overlong length",
+         [](Shape& s) {
+             s["gift"].value = Cat({{6}, I32(3), {0x80, 0x00}});
+         },
+         165, "shortest"},
         {"length over 31 bits",
-         [](Shape& s) { s["gift"].value = Cat({{6}, I32(3), {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}}); }, 169, "31 bits"},
+         [](Shape& s) {
+             s["gift"].value = Cat({{6}, I32(3), {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}});
+         },
+         169, "31 bits"},
         {"length with a sixth byte",
-         [](Shape& s) { s["gift"].value = Cat({{6}, I32(3), {0x80, 0x80, 0x80, 0x80, 0x80, 0x00}}); }, 169, "31 bits"},
-        {"length past the end", [](Shape& s) { s["gift"].value = Cat({{6}, I32(3), {0x10}}); }, 165, "exceeds the 1"},
+         [](Shape& s) {
+             s["gift"].value = Cat({{6}, I32(3), {0x80, 0x80, 0x80, 0x80, 0x80, 0x00}});
+         },
+         169, "31 bits"},
+        {"length past the end",
+         [](Shape& s) {
+             s["gift"].value = Cat({{6}, I32(3), {0x10}});
+         },
+         165, "exceeds the 1"},
         {"utf-8 overlong nul", [](Shape& s) { s["gift"].value = GiftString(3, "ab\xC0\x80"); }, 168, "UTF-8"},
         {"utf-8 surrogate", [](Shape& s) { s["gift"].value = GiftString(3, "\xED\xA0\x80"); }, 166, "UTF-8"},
-        {"utf-8 above U+10FFFF", [](Shape& s) { s["gift"].value = GiftString(3, "\xF4\x90\x80\x80"); }, 166, "UTF-8"},
+        {"utf-8 above U+10FFFF", [](Shape& s) { s["gift"].value = GiftString(3, "\xF4\x90\x80\x80"); }, 166,
+         "UTF-8"},
         {"utf-8 cut short", [](Shape& s) { s["gift"].value = GiftString(3, "x\xE6\x97"); }, 167, "UTF-8"},
         {"utf-8 lone continuation", [](Shape& s) { s["gift"].value = GiftString(3, "\x80"); }, 166, "UTF-8"},
         {"no MessageEnd", [](Shape& s) { s.tail = {}; }, 166, "end of data reading MessageEnd"},
         {"another record at the end", [](Shape& s) { s.tail = {12}; }, 166, "MessageEnd"},
-        {"bytes after MessageEnd", [](Shape& s) { s.tail = {11, 0}; }, 167, "after MessageEnd"},
+        {"bytes after MessageEnd",
+         [](Shape& s) {
+             s.tail = {11, 0};
+         },
+         167, "after MessageEnd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -322,7 +398,8 @@ TEST(ProgressFileDecode, RejectsMalformedStreamsNamingWhereAndWhat) {
 }
 
 TEST(ProgressFileDecode, RejectsEveryTruncation) {
-    for (const PlayerData& data : {Record(1, 1, 500, 1, 3, 0, "gift \u00e9"), Record(0, 0, 0, 1, 0, 0, std::nullopt)}) {
+    for (const PlayerData& data :
+         {Record(1, 1, 500, 1, 3, 0, "gift \u00e9"), Record(0, 0, 0, 1, 0, 0, std::nullopt)}) {
         const Bytes full = EncodePlayerData(data);
         for (std::size_t n = 0; n < full.size(); ++n) {
             const DecodeResult r = DecodePlayerData(std::span(full.data(), n));
@@ -371,7 +448,7 @@ TEST(ProgressFileDecode, FuzzSeedsAreOurOwnEncoding) {
 // --- Files on disk
 
 class ProgressFileOnDisk : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "kestrun-progress-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
@@ -382,7 +459,8 @@ protected:
 
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
         return names;
     }
 
@@ -413,7 +491,7 @@ TEST_F(ProgressFileOnDisk, ReadErrorsNameTheFileAndOffset) {
     EXPECT_NE(empty.error().find("at byte 0"), std::string::npos) << empty.error();
 
     Bytes cut = EncodePlayerData(PlayerData{});
-    cut.resize(140);  // inside the member values
+    cut.resize(140); // inside the member values
     WriteBytes(path_, cut);
     const ReadResult truncated = ReadProgressFile(path_);
     ASSERT_FALSE(truncated.ok());
@@ -423,7 +501,7 @@ TEST_F(ProgressFileOnDisk, ReadErrorsNameTheFileAndOffset) {
 
 // Makes one step of a save fail the way the system would.
 class FailingOps : public FileOps {
-public:
+  public:
     enum class Step { Create, Write, WriteMidway, Fsync, Close, Rename };
     explicit FailingOps(Step step) : step_(step) {}
 
@@ -449,7 +527,7 @@ public:
         return step_ == Step::Rename ? Fail(EXDEV) : FileOps::Rename(from, to);
     }
 
-private:
+  private:
     static int Fail(int err) {
         errno = err;
         return -1;
@@ -467,8 +545,9 @@ TEST_F(ProgressFileOnDisk, FailedSaveKeepsThePreviousFile) {
         int err;
     };
     const Case cases[] = {
-        {FailingOps::Step::Create, EACCES}, {FailingOps::Step::Write, ENOSPC}, {FailingOps::Step::WriteMidway, ENOSPC},
-        {FailingOps::Step::Fsync, EIO},     {FailingOps::Step::Close, EIO},    {FailingOps::Step::Rename, EXDEV},
+        {FailingOps::Step::Create, EACCES},      {FailingOps::Step::Write, ENOSPC},
+        {FailingOps::Step::WriteMidway, ENOSPC}, {FailingOps::Step::Fsync, EIO},
+        {FailingOps::Step::Close, EIO},          {FailingOps::Step::Rename, EXDEV},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.step));
@@ -503,5 +582,5 @@ TEST_F(ProgressFileOnDisk, SaveIntoAMissingFolderFails) {
     EXPECT_EQ(Entries(), std::vector<std::string>{});
 }
 
-}  // namespace
-}  // namespace game
+} // namespace
+} // namespace game

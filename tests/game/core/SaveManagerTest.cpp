@@ -22,8 +22,8 @@ struct SaveManagerTest : ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
     fs::path file() const { return dir / "data.dat"; }
     void writeBytes(const std::vector<uint8_t>& b) {
-        std::ofstream(file(), std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                      static_cast<std::streamsize>(b.size()));
+        std::ofstream(file(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
     std::string readAll() {
         std::ifstream in(file(), std::ios::binary);

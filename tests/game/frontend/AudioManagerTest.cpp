@@ -16,28 +16,35 @@ std::vector<float> Clip(const std::string& name) {
     std::string error;
     EXPECT_TRUE(engine::readWav(GameDataFolder() / "clips" / (name + ".wav"), wav, error)) << error;
     std::vector<float> out;
-    for (auto s : wav.samples) out.push_back(static_cast<float>(s) / 32768.0f);
+    for (auto s : wav.samples)
+        out.push_back(static_cast<float>(s) / 32768.0f);
     return out;
 }
 
 double Rms(const std::vector<float>& v, size_t from, size_t count) {
     double sum = 0;
-    for (size_t i = from; i < from + count && i < v.size(); ++i) sum += static_cast<double>(v[i]) * v[i];
+    for (size_t i = from; i < from + count && i < v.size(); ++i)
+        sum += static_cast<double>(v[i]) * v[i];
     return std::sqrt(sum / static_cast<double>(count));
 }
 
 double Peak(const std::vector<float>& v, size_t from) {
     double m = 0;
-    for (size_t i = from; i < v.size(); ++i) m = std::max(m, static_cast<double>(std::fabs(v[i])));
+    for (size_t i = from; i < v.size(); ++i)
+        m = std::max(m, static_cast<double>(std::fabs(v[i])));
     return m;
 }
 
 // What the race's mix captured so far.
-const std::vector<float>& Heard(TestRace& g) { return g.engine().audio()->device().captured(); }
+const std::vector<float>& Heard(TestRace& g) {
+    return g.engine().audio()->device().captured();
+}
 
 constexpr size_t kWindow = 44100 * 3 / 10; // 0.3 s
 
-float EffectsVolume(TestRace& g) { return g.audio().effectSource->volume; }
+float EffectsVolume(TestRace& g) {
+    return g.audio().effectSource->volume;
+}
 
 } // namespace
 
@@ -190,7 +197,8 @@ TEST(AudioMix, TheLowFuelWarningStartsOnceAndPlaysOnWithoutRestarting) {
     const auto& heard = Heard(g);
     double worst = 0;
     for (size_t i = last; i < last + 20000; ++i)
-        worst = std::max(worst, static_cast<double>(std::fabs(heard[i] - volume * loop[(i - start) % loop.size()])));
+        worst = std::max(worst,
+                         static_cast<double>(std::fabs(heard[i] - volume * loop[(i - start) % loop.size()])));
     EXPECT_LT(worst, 2e-3) << "the loop runs on from its first start";
     EXPECT_EQ(g.sounds("PlayLowPetrol"), 1);
 }
@@ -208,7 +216,8 @@ TEST(AudioMix, WithSoundOffNothingOfTheRaceIsHeard) {
     g.frames(30);
     ASSERT_GE(RunStats::crashes + RunStats::pickups, 2);
     EXPECT_EQ(Peak(Heard(g), 0), 0);
-    for (auto& e : g.eventsNamed("sound")) EXPECT_EQ(e["played"], false) << e.dump();
+    for (auto& e : g.eventsNamed("sound"))
+        EXPECT_EQ(e["played"], false) << e.dump();
 }
 
 TEST(AudioMix, PauseSilencesEverythingAndResumeBringsBackOnlyTheEngineWhileRacingAndNotWrecked) {

@@ -23,7 +23,8 @@ ProcessResult RunGame(const std::string& env, const std::string& args) {
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 512> buf{};
-    while (fgets(buf.data(), static_cast<int>(buf.size()), p)) r.output += buf.data();
+    while (fgets(buf.data(), static_cast<int>(buf.size()), p))
+        r.output += buf.data();
     int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
@@ -63,13 +64,15 @@ TEST_F(DesktopRunTest, AMalformedSettingsFileIsNamedAndTheGameStartsWithTheDefau
             fs::path data = root / "data";
             fs::create_directories(data);
             for (const char* d : {"scenes", "templates", "sprites", "clips"})
-                if (!fs::exists(data / d)) fs::create_directory_symlink(fs::path(KESTRUN_TEST_DATA_DIR) / d, data / d);
+                if (!fs::exists(data / d))
+                    fs::create_directory_symlink(fs::path(KESTRUN_TEST_DATA_DIR) / d, data / d);
             broken = data / "settings.json";
             env = "KESTRUN_DATA='" + data.string() + "'";
         }
         { std::ofstream(broken) << c.text; }
         fs::remove(root / "save" / "data.dat");
-        ProcessResult r = RunGame(env, "--headless --seconds 1 --data-dir '" + (root / "save").string() + "'");
+        ProcessResult r =
+            RunGame(env, "--headless --seconds 1 --data-dir '" + (root / "save").string() + "'");
         EXPECT_EQ(r.code, 0) << r.output;
         EXPECT_NE(r.output.find("settings: " + broken.string()), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("using the defaults"), std::string::npos) << r.output;

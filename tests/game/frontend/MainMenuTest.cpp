@@ -62,7 +62,9 @@ UiPlacement PlaceOf(HeadlessGame& g, const char* name) {
     return RectTransform::Place(*o);
 }
 
-Image& ImageOf(HeadlessGame& g, const char* name) { return *g.find(name)->GetComponent<Image>(); }
+Image& ImageOf(HeadlessGame& g, const char* name) {
+    return *g.find(name)->GetComponent<Image>();
+}
 
 // A press and release of the mouse over the object's centre, as a player's tap.
 void Tap(HeadlessGame& g, const char* name) {
@@ -178,7 +180,8 @@ TEST_F(MainMenuTest, SoundOffIsSilentAndSoundOnClicks) {
     AudioDevice& out = g.engine().audio()->device();
     auto loudness = [&] {
         float peak = 0;
-        for (float s : out.takeCaptured()) peak = std::max(peak, std::abs(s));
+        for (float s : out.takeCaptured())
+            peak = std::max(peak, std::abs(s));
         return peak;
     };
     g.frames(5);

@@ -28,7 +28,8 @@ TEST(PlayerContacts, WallsTrucksAndHolesWreckTheCar) {
         ASSERT_EQ(g.eventsNamed("crash").size(), 1u) << tag;
         EXPECT_EQ(g.eventsNamed("crash")[0]["tag"], tag);
         g.seconds(2.1);
-        EXPECT_EQ(static_cast<bool>(wrecker), std::string(tag) != "hole") << "only a hole is removed, 2 s later";
+        EXPECT_EQ(static_cast<bool>(wrecker), std::string(tag) != "hole")
+            << "only a hole is removed, 2 s later";
     }
 }
 
@@ -59,7 +60,8 @@ TEST(PlayerContacts, OtherTagsAndContactsWhileTheRaceIsNotRunningChangeNothing) 
     // Before the start.
     {
         TestRace g;
-        for (const char* tag : {"wall", "enemy", "potholes", "petrol"}) g.place(tag, g.carPos());
+        for (const char* tag : {"wall", "enemy", "potholes", "petrol"})
+            g.place(tag, g.carPos());
         g.frames(kRaceStartFrame - 10 - g.frame());
         EXPECT_FALSE(g.car().GetImpactState());
         EXPECT_EQ(RunStats::crashes + RunStats::pushes + RunStats::pickups, 0);
@@ -84,7 +86,8 @@ TEST(PlayerContacts, OtherTagsAndContactsWhileTheRaceIsNotRunningChangeNothing) 
             g.race().UpdateFuelTime(-100);
             ASSERT_TRUE(g.until([&] { return !g.race().GetGameState(); }, 3));
         }
-        for (const char* tag : {"wall", "enemy", "potholes", "petrol"}) g.place(tag, g.carPos());
+        for (const char* tag : {"wall", "enemy", "potholes", "petrol"})
+            g.place(tag, g.carPos());
         g.frames(10);
         EXPECT_FALSE(g.car().GetImpactState()) << won;
         EXPECT_EQ(RunStats::crashes + RunStats::pushes + RunStats::pickups, 0) << won;

@@ -22,7 +22,8 @@ StartRecord RecordStart(TestRace& g, long long untilFrame) {
         r.enemySpeed[g.frame()] = SaveManager::enemySpeed;
     }
     for (auto& e : g.events)
-        if (e["event"] == "sound" && e["played"] == true && e["op"] != "UpdateEngine" && e["op"] != "StopLowPetrol")
+        if (e["event"] == "sound" && e["played"] == true && e["op"] != "UpdateEngine" &&
+            e["op"] != "StopLowPetrol")
             r.soundFrames[e["op"].get<std::string>()].push_back(e["f"].get<long long>());
     return r;
 }
@@ -62,7 +63,8 @@ TEST(PlayerStart, ANextCourseStartsAfterOnePointTwoSecondsWithoutBeepsOrBlinking
     EXPECT_EQ(r.soundFrames.count("PlayCount1"), 0u);
     EXPECT_EQ(r.soundFrames.count("PlayCount2"), 0u);
     EXPECT_EQ(r.soundFrames["PlayEngine"], (std::vector<long long>{kShortRampFrame}));
-    for (auto [f, shown] : r.shown) ASSERT_TRUE(shown) << "frame " << f;
+    for (auto [f, shown] : r.shown)
+        ASSERT_TRUE(shown) << "frame " << f;
     EXPECT_EQ(r.enemySpeed.at(kRaceStartFrame - 1), 0);
     EXPECT_EQ(r.enemySpeed.at(kRaceStartFrame), 12);
     auto fuel = g.eventsNamed("fuel");
@@ -74,13 +76,12 @@ TEST(PlayerStart, TheCarStandsAtItsCoursesStartPosition) {
     for (int course : {0, 3}) {
         HeadlessGame g(HeadlessGameOptions{.scene = -1});
         SaveManager::courseIndex = course;
-        g.world().assets().addTemplate(
-            "race_player", [&] {
-                Json t = engine::AssetStore::ReadJsonFile(GameDataFolder() / "templates" / "race_player.json");
-                auto& pm = t["components"][2];
-                pm["startPositionArray"] = Json::array({{-1, 2, 0}, {-0.5, 2, 0}, {0.5, 2, 0}, {1, 2, 0}});
-                return t;
-            }());
+        g.world().assets().addTemplate("race_player", [&] {
+            Json t = engine::AssetStore::ReadJsonFile(GameDataFolder() / "templates" / "race_player.json");
+            auto& pm = t["components"][2];
+            pm["startPositionArray"] = Json::array({{-1, 2, 0}, {-0.5, 2, 0}, {0.5, 2, 0}, {1, 2, 0}});
+            return t;
+        }());
         g.loadScene(1);
         EXPECT_EQ(PlayerManager::Instance->transform().position().x, course == 0 ? -1.0f : 1.0f);
     }

@@ -31,8 +31,15 @@ TEST(PlayerSteering, TouchMovesTheCarTowardsTheTouchedHalfAtASpeedThatFollowsThe
         {"only the first finger counts", {100, 900}, -2.8f},
         {"only the first finger counts, the other way", {900, 100}, 2.8f},
     };
-    for (auto& c : cases) EXPECT_NEAR(Drift(g, [&] { g.touch(c.xs); }, 60), c.expected, 1e-3) << c.what;
-    EXPECT_EQ(Drift(g, [] {}, 30), 0) << "no finger, no steering";
+    for (auto& c : cases)
+        EXPECT_NEAR(Drift(
+                        g, [&] { g.touch(c.xs); }, 60),
+                    c.expected, 1e-3)
+            << c.what;
+    EXPECT_EQ(Drift(
+                  g, [] {}, 30),
+              0)
+        << "no finger, no steering";
 }
 
 TEST(PlayerSteering, EachFramesSteeringFollowsTheSpeedSoHalfSpeedHalvesItAndAStandingCarDoesNotSteer) {
@@ -43,8 +50,10 @@ TEST(PlayerSteering, EachFramesSteeringFollowsTheSpeedSoHalfSpeedHalvesItAndASta
     for (auto c : cases) {
         TestRace g({.control = c.control});
         auto steer = [&] {
-            if (c.control == ControlType::TOUCH) g.touchSide(+1);
-            else g.tilt(0.5f);
+            if (c.control == ControlType::TOUCH)
+                g.touchSide(+1);
+            else
+                g.tilt(0.5f);
         };
         // Racing but still standing, before the ramp.
         g.frames(kRaceStartFrame + 10 - g.frame());
@@ -78,12 +87,20 @@ TEST(PlayerSteering, TiltMovesFifteenUnitsPerGAndSecondAndCutsOnlyReadingsBeyond
     } cases[] = {
         {0.5f, 7.5f}, {-0.5f, -7.5f}, {1, 15}, {10, 150}, {-10, -150}, {11, 15}, {-11, -15}, {0, 0},
     };
-    for (auto c : cases) EXPECT_NEAR(Drift(g, [&] { g.tilt(c.gx); }, 6), c.perSecond * 0.1f, 1e-3) << c.gx << " g";
+    for (auto c : cases)
+        EXPECT_NEAR(Drift(
+                        g, [&] { g.tilt(c.gx); }, 6),
+                    c.perSecond * 0.1f, 1e-3)
+            << c.gx << " g";
     // Touches mean nothing under tilt control.
-    EXPECT_EQ(Drift(g, [&] { g.touchSide(+1); }, 10), 0);
+    EXPECT_EQ(Drift(
+                  g, [&] { g.touchSide(+1); }, 10),
+              0);
 }
 
 TEST(PlayerSteering, NothingSteersBeforeTheRaceRuns) {
     TestRace g;
-    EXPECT_EQ(Drift(g, [&] { g.touchSide(-1); }, 100), 0);
+    EXPECT_EQ(Drift(
+                  g, [&] { g.touchSide(-1); }, 100),
+              0);
 }

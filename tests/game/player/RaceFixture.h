@@ -28,12 +28,12 @@ struct RaceSetup {
 };
 
 // Frames of the fixed 1/60 s clock at which things happen in a race.
-constexpr long long kRaceStartFrame = 150;            // 2.5 s after the scene opens
-constexpr long long kShortRampFrame = 150 + 72;       // the short start takes 1.2 s
-constexpr long long kFullIntroRampFrame = 150 + 522;  // the full intro takes 8.7 s
+constexpr long long kRaceStartFrame = 150;           // 2.5 s after the scene opens
+constexpr long long kShortRampFrame = 150 + 72;      // the short start takes 1.2 s
+constexpr long long kFullIntroRampFrame = 150 + 522; // the full intro takes 8.7 s
 
 class TestRace : public HeadlessGame {
-public:
+  public:
     explicit TestRace(RaceSetup s = {}) : HeadlessGame(HeadlessGameOptions{.scene = -1, .sound = s.sound}) {
         SaveManager::firstPlay = s.firstPlay;
         SaveManager::audioEnabled = s.audioEnabled;
@@ -86,13 +86,14 @@ public:
 
     std::vector<engine::Json> events;
 
-private:
+  private:
     void AddTestTemplates() {
         auto& a = world().assets();
         auto box = [](const char* tag, engine::Json size, bool trigger) {
-            return engine::Json{{"name", std::string("Test_") + tag},
-                                {"tag", tag},
-                                {"components", {{{"type", "BoxCollider2D"}, {"size", size}, {"isTrigger", trigger}}}}};
+            return engine::Json{
+                {"name", std::string("Test_") + tag},
+                {"tag", tag},
+                {"components", {{{"type", "BoxCollider2D"}, {"size", size}, {"isTrigger", trigger}}}}};
         };
         a.addTemplate("test_wall", box("wall", {0.3, 4}, false));
         a.addTemplate("test_truck", box("truck", {0.7, 2}, false));
@@ -117,7 +118,8 @@ private:
             m->StopAllCoroutines();
         }
         for (const char* tag : {"enemy", "truck", "hole", "potholes", "petrol", "wall"})
-            for (auto* o : withTag(tag)) world().Destroy(o);
+            for (auto* o : withTag(tag))
+                world().Destroy(o);
         frames(1);
     }
 };

@@ -17,10 +17,12 @@ struct AdsManagerTest : ::testing::Test {
     std::vector<std::string> actions;
 
     void SetUp() override {
-        AdsManager::SetIdentifiers({"app-a", "banner-a", "inter-a", "video-a"}, {"app-i", "banner-i", "inter-i", "video-i"});
+        AdsManager::SetIdentifiers({"app-a", "banner-a", "inter-a", "video-a"},
+                                   {"app-i", "banner-i", "inter-i", "video-i"});
         AdsManager::SetSdkFactory([this] { return sdk; });
         AdsManager::SetGameCalls({[this] { actions.push_back("nextCourse"); },
-                                  [this] { actions.push_back("gameOver"); }, [this] { actions.push_back("relive"); }});
+                                  [this] { actions.push_back("gameOver"); },
+                                  [this] { actions.push_back("relive"); }});
     }
     void TearDown() override {
         AdsManager::SetSdkFactory({});
@@ -47,7 +49,8 @@ struct AdsManagerTest : ::testing::Test {
         return a;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.step(kFrame);
+        for (int i = 0; i < n; ++i)
+            world.step(kFrame);
     }
     // Frame count since start, as the component's own counter sees it.
     void UntilFrame(uint64_t f) { Frames(static_cast<int>(f - world.time().frameCount)); }
@@ -55,7 +58,8 @@ struct AdsManagerTest : ::testing::Test {
 };
 
 TEST_F(AdsManagerTest, StartInitialisesThenRequestsEveryKindInOrderWithTheTestDevice) {
-    Make("Ads", {{"developmentBuild", true}, {"androidDeviceTestId", "DEV-1"}, {"iOSDeviceTestId", "DEV-IOS"}});
+    Make("Ads",
+         {{"developmentBuild", true}, {"androidDeviceTestId", "DEV-1"}, {"iOSDeviceTestId", "DEV-IOS"}});
     Frames(1);
     EXPECT_EQ(sdk->calls(), (std::vector<std::string>{
                                 "initialise app-a",
@@ -225,9 +229,9 @@ TEST_F(AdsManagerTest, TracesRequestsLoadsShowsClosesAndActions) {
     sdk->video().Earn();
     sdk->video().Close();
     Frames(1);
-    for (const char* want : {"adRequest banner", "adRequest interstitial", "adRequest video", "adLoaded banner",
-                             "adFailed interstitial", "adLoaded video", "adShow video", "adRewarded video",
-                             "adClosed video", "adAction relive"})
+    for (const char* want : {"adRequest banner", "adRequest interstitial", "adRequest video",
+                             "adLoaded banner", "adFailed interstitial", "adLoaded video", "adShow video",
+                             "adRewarded video", "adClosed video", "adAction relive"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
 }
 

@@ -21,7 +21,8 @@ TEST(AdsManagerThreads, EventsFromAnotherThreadReachTheGameThroughTheFrameStep) 
 
     auto& ads = world.CreateObject("Ads").AddComponent<AdsManager>();
     world.AwakePending();
-    for (int i = 0; i < 46 * 60; ++i) world.step(1.0f / 60); // past the first 45 s
+    for (int i = 0; i < 46 * 60; ++i)
+        world.step(1.0f / 60); // past the first 45 s
 
     // First only events whose handlers just set flags, against the bare frame
     // step: nothing orders the handlers' writes before the step's reads, so a
@@ -50,8 +51,10 @@ TEST(AdsManagerThreads, EventsFromAnotherThreadReachTheGameThroughTheFrameStep) 
             rounds.fetch_add(1, std::memory_order_relaxed);
         }
     });
-    while (rounds.load(std::memory_order_relaxed) == 0) std::this_thread::yield();
-    for (int f = 0; f < 9000; ++f) world.step(1.0f / 60); // every retry period comes round
+    while (rounds.load(std::memory_order_relaxed) == 0)
+        std::this_thread::yield();
+    for (int f = 0; f < 9000; ++f)
+        world.step(1.0f / 60); // every retry period comes round
     phase = Everything;
     const int before = rounds.load(std::memory_order_relaxed);
     for (int f = 0; f < 600 || rounds.load(std::memory_order_relaxed) < before + 50; ++f) {

@@ -5,13 +5,13 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "game/frontend/AdsManager.h"
-#include "game/services/AdsSetup.h"
-#include "game/services/HouseAdsSdk.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
+#include "game/frontend/AdsManager.h"
+#include "game/services/AdsSetup.h"
+#include "game/services/HouseAdsSdk.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ TEST(HouseAdsSdk, LoadsTakeAMomentAndEventsComeFromTheNetworksThread) {
         sdk.Advance(0.25f, nullptr, W, H);
         EXPECT_TRUE(seen.take().empty());
         sdk.Advance(0.8f, nullptr, W, H);
-        EXPECT_EQ(seen.take(), std::vector<std::string>{mode == HouseAdsSdk::Mode::House ? "loaded" : "failed"});
+        EXPECT_EQ(seen.take(),
+                  std::vector<std::string>{mode == HouseAdsSdk::Mode::House ? "loaded" : "failed"});
         EXPECT_EQ(sdk.RewardBasedVideo().IsLoaded(), mode == HouseAdsSdk::Mode::House);
         EXPECT_TRUE(seen.offMainThread);
     }
@@ -136,14 +137,16 @@ TEST(HouseAdsSdk, InAWorldTheVideoPlaysThroughAPauseAndTheContinueFollows) {
     ASSERT_TRUE(ConfigureAds("house"));
     auto& a = world.CreateObject("Ads").AddComponent<AdsManager>();
     world.AwakePending();
-    for (int i = 0; i < 70; ++i) world.step(1.0f / 60);
+    for (int i = 0; i < 70; ++i)
+        world.step(1.0f / 60);
     EXPECT_TRUE(a.GetRewardBasedVideoLoadedState());
     EXPECT_FLOAT_EQ(a.GetBannerHeight(), 0.08f * static_cast<float>(world.screen().height));
     EXPECT_NE(world.Find("HouseAds"), nullptr);
 
     a.ShowRewardBasedVideo();
     world.time().timeScale = 0;
-    for (int i = 0; i < 5 * 60 + 5; ++i) world.step(1.0f / 60);
+    for (int i = 0; i < 5 * 60 + 5; ++i)
+        world.step(1.0f / 60);
     EXPECT_EQ(relives, 1);
 
     EXPECT_FALSE(ConfigureAds("sometimes"));
@@ -175,12 +178,14 @@ TEST(HouseAdsSdk, TheGamesButtonsTakeNoPressesWhileAnAdFillsTheScreen) {
     HouseAdsSdk sdk({});
     sdk.Initialize("app");
     sdk.RewardBasedVideo().LoadAd({}, "video");
-    for (int i = 0; i < 70; ++i) world.step(1.0f / 60);
+    for (int i = 0; i < 70; ++i)
+        world.step(1.0f / 60);
     ASSERT_TRUE(sdk.RewardBasedVideo().IsLoaded());
     sdk.RewardBasedVideo().Show();
     tapMiddle();
     EXPECT_EQ(clicks, 0);
-    for (int i = 0; i < 5 * 60; ++i) world.step(1.0f / 60);
+    for (int i = 0; i < 5 * 60; ++i)
+        world.step(1.0f / 60);
     ASSERT_EQ(sdk.showing(), HouseAdsSdk::Showing::Nothing);
     tapMiddle();
     EXPECT_EQ(clicks, 1);

@@ -22,7 +22,8 @@ struct NativeShareTest : ::testing::Test {
 };
 
 TEST_F(NativeShareTest, MessageIsTheInvitationThenTheStoreLink) {
-    EXPECT_EQ(NativeShare::Message(), "Let's play with me Kestrun: \n\nhttps://kestrun.example.com/store?id=7");
+    EXPECT_EQ(NativeShare::Message(),
+              "Let's play with me Kestrun: \n\nhttps://kestrun.example.com/store?id=7");
     EXPECT_EQ(NativeShare::subject, "Share Kestrun");
 }
 

@@ -41,7 +41,8 @@ TEST(ServiceSettings, SettingsFeedTheServicesAndTheCommandLineChoosesTheNetwork)
         engine::World world; // "off": no network at all
         auto& a = world.CreateObject("Ads").AddComponent<AdsManager>();
         world.AwakePending();
-        for (int i = 0; i < 90; ++i) world.step(1.0f / 60);
+        for (int i = 0; i < 90; ++i)
+            world.step(1.0f / 60);
         EXPECT_FALSE(a.GetRewardBasedVideoLoadedState());
         EXPECT_EQ(a.GetBannerHeight(), 0.0f);
     }
@@ -51,7 +52,8 @@ TEST(ServiceSettings, SettingsFeedTheServicesAndTheCommandLineChoosesTheNetwork)
         engine::World world;
         auto& a = world.CreateObject("Ads").AddComponent<AdsManager>();
         world.AwakePending();
-        for (int i = 0; i < 90; ++i) world.step(1.0f / 60);
+        for (int i = 0; i < 90; ++i)
+            world.step(1.0f / 60);
         EXPECT_TRUE(a.GetRewardBasedVideoLoadedState());
     }
 

@@ -44,10 +44,11 @@ TEST(PlayerInfo, ReadsMembersByNameAndRejectsWhatIsNotAJsonObject) {
 
 TEST(SplitFeedList, SplitsAtEveryCommaKeepingEmptyEntriesAndSpaces) {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"a,b", {"a", "b"}},   {"", {""}},           {"a,,b", {"a", "", "b"}},
+        {"a,b", {"a", "b"}},       {"", {""}},        {"a,,b", {"a", "", "b"}},
         {" a , b", {" a ", " b"}}, {"a,", {"a", ""}}, {",", {"", ""}},
     };
-    for (auto& [text, want] : cases) EXPECT_EQ(SplitFeedList(text), want) << "'" << text << "'";
+    for (auto& [text, want] : cases)
+        EXPECT_EQ(SplitFeedList(text), want) << "'" << text << "'";
 }
 
 TEST(IsOpenableGameLink, OnlyWebLinks) {
@@ -60,7 +61,9 @@ TEST(IsOpenableGameLink, OnlyWebLinks) {
 
 // A 1x1 PNG.
 constexpr char kPngBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89"
-                             "\0\0\0\rIDATx\x9c" "c\0\x01\0\0\x05\0\x01\r\n-\xb4\0\0\0\0IEND\xae" "B`\x82";
+                             "\0\0\0\rIDATx\x9c"
+                             "c\0\x01\0\0\x05\0\x01\r\n-\xb4\0\0\0\0IEND\xae"
+                             "B`\x82";
 const std::string kPng(kPngBytes, sizeof kPngBytes - 1);
 constexpr char kJpegBytes[] = "\xff\xd8\xff\xe0\0\x10JFIF";
 const std::string kJpegStart(kJpegBytes, sizeof kJpegBytes - 1);
@@ -79,14 +82,17 @@ struct FeedServer {
             hits.push_back(req.path);
         });
         server.Get("/feed.json", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"v":"3","g":")" + url("/game1") + R"(,https://kestrun.example.com/game2","i":")" +
-                                url("/icon1.png") + "," + url("/icon2.jpg") + R"(","n":"x"})",
+            res.set_content(R"({"v":"3","g":")" + url("/game1") +
+                                R"(,https://kestrun.example.com/game2","i":")" + url("/icon1.png") + "," +
+                                url("/icon2.jpg") + R"(","n":"x"})",
                             "application/json");
         });
         server.Get("/no-icons.json", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"g":"https://kestrun.example.com/game1"})", "application/json");
         });
-        server.Get("/icon1.png", [](const httplib::Request&, httplib::Response& res) { res.set_content(kPng, "image/png"); });
+        server.Get("/icon1.png", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(kPng, "image/png");
+        });
         server.Get("/icon2.jpg", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(kJpegStart, "image/jpeg");
         });
@@ -97,7 +103,9 @@ struct FeedServer {
         server.stop();
         thread.join();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
     std::vector<std::string> requests() {
         std::lock_guard lock(m);
         return hits;
@@ -139,7 +147,8 @@ struct VersionManagerTest : ::testing::Test {
         do {
             world.step(1.0f / 60);
             std::this_thread::sleep_for(1ms);
-        } while ((world.scheduler().count() > 0 || http.pending() > 0) && std::chrono::steady_clock::now() < deadline);
+        } while ((world.scheduler().count() > 0 || http.pending() > 0) &&
+                 std::chrono::steady_clock::now() < deadline);
     }
 };
 
@@ -147,9 +156,10 @@ TEST_F(VersionManagerTest, FetchesTheFeedOnceThenItsIconsOneByOneInOrder) {
     FeedServer server;
     VersionManager::SetFeedUrl(server.url("/feed.json")); // the scene leaves the field empty
     VersionManager& v = Make("");
-    Make("");                                              // a later copy fetches nothing
+    Make(""); // a later copy fetches nothing
     RunFetch();
-    EXPECT_EQ(v.linkGameArray, (std::vector<std::string>{server.url("/game1"), "https://kestrun.example.com/game2"}));
+    EXPECT_EQ(v.linkGameArray,
+              (std::vector<std::string>{server.url("/game1"), "https://kestrun.example.com/game2"}));
     ASSERT_EQ(v.texture2DArray.size(), 2u);
     EXPECT_EQ(v.texture2DArray[0].bytes, kPng);
     EXPECT_EQ(v.texture2DArray[1].bytes, kJpegStart);

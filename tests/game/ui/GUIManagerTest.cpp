@@ -39,7 +39,8 @@ struct Timeline {
     std::vector<Json> of(const std::string& event, const std::string& name = "") const {
         std::vector<Json> out;
         for (auto& l : lines)
-            if (l["event"] == event && (name.empty() || (l.contains("name") && l["name"] == name))) out.push_back(l);
+            if (l["event"] == event && (name.empty() || (l.contains("name") && l["name"] == name)))
+                out.push_back(l);
         return out;
     }
     double firstTime(const std::string& event, const std::string& name = "") const {
@@ -48,10 +49,16 @@ struct Timeline {
     }
 };
 
-GUIManager& Gui() { return *GUIManager::Instance; }
-GameManager& Game() { return *GameManager::Instance; }
+GUIManager& Gui() {
+    return *GUIManager::Instance;
+}
+GameManager& Game() {
+    return *GameManager::Instance;
+}
 
-engine::Text& TextOf(HeadlessGame& g, const char* name) { return *g.find(name)->GetComponent<engine::Text>(); }
+engine::Text& TextOf(HeadlessGame& g, const char* name) {
+    return *g.find(name)->GetComponent<engine::Text>();
+}
 
 // A race at the given course index, run up to its start.
 struct Race {
@@ -77,9 +84,9 @@ TEST(GUIReadOuts, FuelDigitsAndColour) {
         const char* text;
         bool red;
     };
-    const Case cases[] = {{0, false, "000", true},  {7, false, "007", true},    {10, false, "010", true},
+    const Case cases[] = {{0, false, "000", true},   {7, false, "007", true},    {10, false, "010", true},
                           {11, false, "011", false}, {100, false, "100", false}, {0, true, "000", false},
-                          {7, true, "007", false},  {10, true, "010", false}};
+                          {7, true, "007", false},   {10, true, "010", false}};
     for (const Case& c : cases) {
         Gui().UpdateFuelTime(c.fuel, c.redundant);
         const engine::Text& t = TextOf(r.g, "FuelTime");
@@ -223,7 +230,8 @@ TEST(GUICourseFinish, CountUpStepsPointsAndTiming) {
         double lastStep = countUp - 0.05;
         if (left) {
             EXPECT_NEAR(steps.front()["t"].get<double>(), countUp, 0.02);
-            EXPECT_NEAR(steps.back()["t"].get<double>() - steps.front()["t"].get<double>(), 0.05 * (left - 1), 1e-3);
+            EXPECT_NEAR(steps.back()["t"].get<double>() - steps.front()["t"].get<double>(), 0.05 * (left - 1),
+                        1e-3);
             lastStep = steps.back()["t"].get<double>();
         }
         // The empty tank is seen one step later, then 1 s to the closing wipe.
@@ -556,8 +564,8 @@ struct MoreGames {
 TEST(GUIMoreGames, OneButtonPerLinkInFeedOrderWithIconOrPlaceholder) {
     MoreGames m;
     const std::string png = FileBytes(GameDataFolder() / "sprites" / "ui_btn_home.png");
-    m.feed->linkGameArray = {"https://games.example/one", "market://details?id=x", "https://games.example/three",
-                             "https://games.example/four"};
+    m.feed->linkGameArray = {"https://games.example/one", "market://details?id=x",
+                             "https://games.example/three", "https://games.example/four"};
     m.feed->texture2DArray = {GameIcon{png, ""}, GameIcon{png, ""}, GameIcon{"\x89PNG\r\n\x1a\nbroken", ""}};
     Gui().ShowGameOverPanel();
     ASSERT_TRUE(m.g.shown("MoreGamesGroup"));
@@ -579,7 +587,8 @@ TEST(GUIMoreGames, TappingOpensOnlyWebLinks) {
     Gui().ShowGameOverPanel();
     auto b = m.buttons();
     ASSERT_EQ(b.size(), 2u);
-    for (auto* o : b) o->GetComponent<engine::Button>()->Invoke();
+    for (auto* o : b)
+        o->GetComponent<engine::Button>()->Invoke();
     EXPECT_EQ(m.opened, std::vector<std::string>{"https://games.example/two"});
 }
 

@@ -28,7 +28,8 @@ Autopilot& AddAutopilot(HeadlessGame& g, Autopilot::Options o) {
 }
 
 struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("kestrun-autopilot-" + std::to_string(std::random_device{}()));
+    fs::path path =
+        fs::temp_directory_path() / ("kestrun-autopilot-" + std::to_string(std::random_device{}()));
     TempDir() { fs::create_directories(path); }
     ~TempDir() {
         std::error_code ec;

@@ -27,9 +27,11 @@ struct CourseDriver {
     std::vector<Thing> Look() {
         std::vector<Thing> out;
         auto add = [&](const char* tag, float hw, float hl, float speed, float weight) {
-            for (engine::GameObject* o : g.withTag(tag)) out.push_back({o->transform().position(), hw, hl, speed, weight});
+            for (engine::GameObject* o : g.withTag(tag))
+                out.push_back({o->transform().position(), hw, hl, speed, weight});
         };
-        const float traffic = Constant::CAR_MAX_SPEED - Constant::ENEMY_MAX_SPEED, road = Constant::CAR_MAX_SPEED;
+        const float traffic = Constant::CAR_MAX_SPEED - Constant::ENEMY_MAX_SPEED,
+                    road = Constant::CAR_MAX_SPEED;
         add("truck", 0.35f, 1.0f, traffic, 100);
         add("hole", 0.5f, 0.33f, road, 100);
         add("enemy", 0.25f, 0.52f, traffic, 45);
@@ -75,9 +77,12 @@ struct CourseDriver {
             float c = Cost(x, car, things);
             if (c < bestCost) bestCost = c, best = x;
         }
-        if (best < car.x - 0.06f) g.touchSide(-1);
-        else if (best > car.x + 0.06f) g.touchSide(+1);
-        else g.release();
+        if (best < car.x - 0.06f)
+            g.touchSide(-1);
+        else if (best > car.x + 0.06f)
+            g.touchSide(+1);
+        else
+            g.release();
     }
 
     // Drives until the predicate holds or the time runs out.

@@ -17,8 +17,12 @@ void AddSegments(HeadlessGame& g) {
     g.world().assets().addTemplate("seg_16", Segment(16));
 }
 
-float Bottom(const engine::Handle<GameObject>& m) { return m->transform().position().y; }
-float Height(const engine::Handle<GameObject>& m) { return m->GetComponent<MapElement>()->height; }
+float Bottom(const engine::Handle<GameObject>& m) {
+    return m->transform().position().y;
+}
+float Height(const engine::Handle<GameObject>& m) {
+    return m->GetComponent<MapElement>()->height;
+}
 
 FinishBox* FinishOn(const GameObject& map) {
     for (engine::Transform* c : map.transform().children())
@@ -30,7 +34,8 @@ FinishBox* FinishOn(const GameObject& map) {
 // until the course has placed every map.
 void PlaceAll(HeadlessGame& g) {
     BackgroundManager& bg = Background(g);
-    for (int guard = 0; bg.NextMapIndex() < bg.CourseLength() && guard < 1000; ++guard) bg.ScrollStep(1);
+    for (int guard = 0; bg.NextMapIndex() < bg.CourseLength() && guard < 1000; ++guard)
+        bg.ScrollStep(1);
 }
 
 } // namespace
@@ -41,8 +46,8 @@ TEST(CourseStreaming, ExpandsTheCourseAndMeasuresItForTheMiniMap) {
         int maps;
         float distance;
     } cases[] = {
-        {{{"seg_a", 3}, {"seg_b", 2}}, 5, 42 - 0.9f * 12},      // the worked example: 31.2
-        {{{"seg_a", 3}, {"seg_b", 2}, {"seg_a", 0}}, 5, 54},     // a last count of 0: the plain sum
+        {{{"seg_a", 3}, {"seg_b", 2}}, 5, 42 - 0.9f * 12},   // the worked example: 31.2
+        {{{"seg_a", 3}, {"seg_b", 2}, {"seg_a", 0}}, 5, 54}, // a last count of 0: the plain sum
         {{{"seg_b", 0}, {"seg_a", 2}}, 2, 10 - 0.9f * 10},
     };
     for (const Case& c : cases) {
@@ -127,7 +132,8 @@ TEST(CourseStreaming, EndsTheRoadWhenTheCourseRunsOutOfMaps) {
     Load(g, {.course = {{"seg_a", 4}}, .templates = AddSegments});
     g.frames(kRaceStartFrame);
     BackgroundManager& bg = Background(g);
-    for (int i = 0; i < 100; ++i) bg.ScrollStep(1);
+    for (int i = 0; i < 100; ++i)
+        bg.ScrollStep(1);
     EXPECT_EQ(bg.NextMapIndex(), 4);
     EXPECT_TRUE(bg.maps().empty()) << "every map has scrolled away and none came after the last";
 }

@@ -14,7 +14,8 @@ namespace {
 
 // A car from the game's own templates, wired as the spawner wires it.
 EnemyController& Car(HeadlessGame& g, const char* templ, Vec3 at, float offset = 1) {
-    GameObject& o = engine::Instantiate(g.world().assets().templ(templ), at, {}, &g.find("EnemyManager")->transform());
+    GameObject& o =
+        engine::Instantiate(g.world().assets().templ(templ), at, {}, &g.find("EnemyManager")->transform());
     auto* e = o.GetComponent<EnemyController>();
     e->SetMoveDistance(offset);
     e->Reference(GameManager::Instance, PlayerManager::Instance);
@@ -34,7 +35,9 @@ EnemyController& Swerver(HeadlessGame& g, Json flags, float x, float offset) {
     return Car(g, "t_swerver", {x, 13.9f, 0}, offset);
 }
 
-float X(const EnemyController& e) { return e.transform().position().x; }
+float X(const EnemyController& e) {
+    return e.transform().position().x;
+}
 
 } // namespace
 
@@ -45,11 +48,11 @@ TEST(EnemyCar, EachManoeuvreCoversItsDistance) {
     } cases[] = {
         {{{"moveOneSide", true}}, 1.2f, 0.5f, 1.2f},
         {{{"moveOneSide", true}, {"moveLoop", true}}, 1.2f, 0.5f, 1.2f}, // the first flag wins
-        {{{"moveTwoSide", true}}, 1.0f, -1.0f, 1.6f},                     // two pushes of 0.8, the same way
-        {{{"moveLoop", true}}, -0.6f, 1.0f, -0.6f},                       // 8 legs one way, 7 back
-        {{{"moveAI", true}}, 1.3f, 1.0f, -1.3f},                          // right of the player: to the left
+        {{{"moveTwoSide", true}}, 1.0f, -1.0f, 1.6f},                    // two pushes of 0.8, the same way
+        {{{"moveLoop", true}}, -0.6f, 1.0f, -0.6f},                      // 8 legs one way, 7 back
+        {{{"moveAI", true}}, 1.3f, 1.0f, -1.3f},                         // right of the player: to the left
         {{{"moveAI", true}}, -1.3f, -1.0f, 1.3f},
-        {{{"moveAI", true}}, 0.9f, 0.0f, -0.9f},                          // level with the player: left
+        {{{"moveAI", true}}, 0.9f, 0.0f, -0.9f}, // level with the player: left
         {{{"moveOneSide", true}}, 0.0f, 0.5f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -63,7 +66,8 @@ TEST(EnemyCar, EachManoeuvreCoversItsDistance) {
         EXPECT_NEAR(X(car) - c.startX, c.moved, 0.04f);
         EXPECT_TRUE(car.IsMoving());
         int swerveSounds = 0;
-        for (auto& s : sounds.seen) swerveSounds += s["op"] == "PlayEnemyMove";
+        for (auto& s : sounds.seen)
+            swerveSounds += s["op"] == "PlayEnemyMove";
         EXPECT_EQ(swerveSounds, 1);
     }
 }
@@ -107,7 +111,8 @@ TEST(EnemyCar, IsWreckedByTrucksAndHolesButNotByPotholesOrCans) {
         HeadlessGame g({.scene = -1});
         Load(g, {});
         EnemyController& car = Car(g, "car_blue", {0.5f, 10, 0});
-        engine::Instantiate(g.world().assets().templ(c.other), {0.6f, 10.8f, 0}, {}, &g.find("EnemyManager")->transform());
+        engine::Instantiate(g.world().assets().templ(c.other), {0.6f, 10.8f, 0}, {},
+                            &g.find("EnemyManager")->transform());
         engine::Handle<GameObject> obj = car.gameObject().handle();
         g.frames(3);
         EXPECT_EQ(!obj, c.wrecked);

@@ -22,17 +22,22 @@ void AddObjects(HeadlessGame& g) {
     add("t_car2", "enemy", Json::array({{{"type", "EnemyController"}}}));
     add("t_truck", "truck", Json::array({{{"type", "EnemyController"}, {"isTruck", true}}}));
     add("t_pothole", "potholes",
-        Json::array({{{"type", "CircleCollider2D"}, {"radius", 0.26}, {"isTrigger", true}}, {{"type", "Movement"}}}));
+        Json::array(
+            {{{"type", "CircleCollider2D"}, {"radius", 0.26}, {"isTrigger", true}}, {{"type", "Movement"}}}));
     add("t_hole", "hole", Json::array({{{"type", "BoxCollider2D"}}, {{"type", "Movement"}}}));
 }
 
 Setup With(std::vector<std::pair<std::string, int>> enemies, int courseIndex = 0,
            engine::Vec2 range = {-1.5f, 1.5f}) {
-    return {.courseIndex = courseIndex, .enemies = std::move(enemies), .ranges = {range, range, range, range},
+    return {.courseIndex = courseIndex,
+            .enemies = std::move(enemies),
+            .ranges = {range, range, range, range},
             .templates = AddObjects};
 }
 
-GameObject* Newest(HeadlessGame& g) { return RoadObjects(g).back(); }
+GameObject* Newest(HeadlessGame& g) {
+    return RoadObjects(g).back();
+}
 
 GameObject* Spawn(HeadlessGame& g, Vec3 mapPos) {
     Enemies(g).SpawnEnemy(mapPos);
@@ -45,7 +50,8 @@ TEST(EnemySpawn, HandsOutTheListInOrderAndCyclesThroughIt) {
     HeadlessGame g({.scene = -1});
     Load(g, With({{"t_car1", 2}, {"t_car2", 1}, {"t_pothole", 0}}));
     std::vector<std::string> names;
-    for (int i = 0; i < 4; ++i) names.push_back(Spawn(g, {0, 16.0f * static_cast<float>(i), 0})->name());
+    for (int i = 0; i < 4; ++i)
+        names.push_back(Spawn(g, {0, 16.0f * static_cast<float>(i), 0})->name());
     EXPECT_EQ(names, (std::vector<std::string>{"t_car1", "t_car1", "t_car2", "t_car1"}));
 }
 
@@ -65,7 +71,9 @@ TEST(EnemySpawn, KeepsARandomGapAboveTheHighestObject) {
         int courseIndex;
         float lo, hi;
     } cases[] = {
-        {"t_car1", 0, 1.25f, 4}, {"t_truck", 1, 2.5f, 4}, {"t_car1", 3, 2.25f, 4},
+        {"t_car1", 0, 1.25f, 4},
+        {"t_truck", 1, 2.5f, 4},
+        {"t_car1", 3, 2.25f, 4},
         {"t_truck", 2, 4, 4.5f}, // 2 x 2.25 is above the upper bound: the range turns round
     };
     for (const Case& c : cases) {
@@ -79,7 +87,8 @@ TEST(EnemySpawn, KeepsARandomGapAboveTheHighestObject) {
             float gap = next->transform().position().y - top;
             EXPECT_GE(gap, c.lo);
             EXPECT_LE(gap, c.hi);
-            for (GameObject* o : RoadObjects(g)) engine::Destroy(o);
+            for (GameObject* o : RoadObjects(g))
+                engine::Destroy(o);
             g.frames(1);
         }
     }
@@ -135,11 +144,11 @@ TEST(EnemySpawn, UsesOnlyTheTwoEndsOfTheRangeOnCourseIndexTwo) {
 TEST(EnemySpawn, DisablesOnlyThePotholesBelowTheViewsTopEdge) {
     HeadlessGame g({.scene = -1});
     Load(g, With({{"t_car1", 1}, {"t_pothole", 3}, {"t_hole", 1}}));
-    Spawn(g, {0, 0, 0});                        // a car at 0
-    GameObject* low = Spawn(g, {0, 0, 0});      // 10
-    Spawn(g, {0, 0, 0});                        // the car is no longer highest: 20
+    Spawn(g, {0, 0, 0});                   // a car at 0
+    GameObject* low = Spawn(g, {0, 0, 0}); // 10
+    Spawn(g, {0, 0, 0});                   // the car is no longer highest: 20
     GameObject* high = Newest(g);
-    GameObject* atTop = Spawn(g, {0, 0, 0});    // 30 ... moved below to the edge itself
+    GameObject* atTop = Spawn(g, {0, 0, 0}); // 30 ... moved below to the edge itself
     atTop->transform().setPosition({0, 16, 0});
     GameObject* hole = Spawn(g, {0, 0, 0});
     hole->transform().setPosition({0, 5, 0});

@@ -13,13 +13,16 @@ using engine::Vec3;
 namespace {
 
 GameObject& Place(HeadlessGame& g, const char* templ, Vec3 at) {
-    GameObject& o = engine::Instantiate(g.world().assets().templ(templ), at, {}, &g.find("EnemyManager")->transform());
+    GameObject& o =
+        engine::Instantiate(g.world().assets().templ(templ), at, {}, &g.find("EnemyManager")->transform());
     if (auto* p = o.GetComponent<PetrolController>()) p->Reference(PlayerManager::Instance);
     if (auto* m = o.GetComponent<Movement>()) m->Reference(PlayerManager::Instance);
     return o;
 }
 
-float Y(const engine::Handle<GameObject>& o) { return o->transform().position().y; }
+float Y(const engine::Handle<GameObject>& o) {
+    return o->transform().position().y;
+}
 
 } // namespace
 
@@ -85,7 +88,8 @@ TEST(RoadObjects, TheFlyoverScores3000OnceWhenItsFlightIsOver) {
     ASSERT_NE(figure, nullptr);
     auto handle = figure->handle();
     g.frames(1);
-    EXPECT_NEAR(figure->transform().position().y, -0.64f + (16 + 1.28f) / 3.2f / 60, 1e-3) << "from below the view";
+    EXPECT_NEAR(figure->transform().position().y, -0.64f + (16 + 1.28f) / 3.2f / 60, 1e-3)
+        << "from below the view";
     // The car crashes meanwhile: the flight goes on regardless.
     PlayerManager::Instance->transform().setPosition({2.5f, 2, 0});
     g.frames(191);
@@ -97,7 +101,8 @@ TEST(RoadObjects, TheFlyoverScores3000OnceWhenItsFlightIsOver) {
     EXPECT_FALSE(handle);
     EXPECT_EQ(shown.count("score"), 1);
     int bonus = 0;
-    for (auto& e : shown.seen) bonus += e["event"] == "show" && e.value("object", "") == "PointsBonus";
+    for (auto& e : shown.seen)
+        bonus += e["event"] == "show" && e.value("object", "") == "PointsBonus";
     EXPECT_EQ(bonus, 1);
 }
 

@@ -37,7 +37,8 @@ inline Json Segment(float height) {
 
 inline Json Parts(const std::vector<std::pair<std::string, int>>& parts, const char* key) {
     Json list = Json::array();
-    for (auto& [name, count] : parts) list.push_back({{key, name}, {"count", count}});
+    for (auto& [name, count] : parts)
+        list.push_back({{key, name}, {"count", count}});
     return {{"courseData", list}};
 }
 
@@ -60,16 +61,20 @@ inline void Load(HeadlessGame& g, const Setup& s) {
     Json world = RaceWorld();
     if (!s.course.empty()) {
         Json& bg = Component(world, "BackgroundManager");
-        for (Json& c : bg["courses"]) c = Parts(s.course, "map");
+        for (Json& c : bg["courses"])
+            c = Parts(s.course, "map");
     }
     Json& em = Component(world, "EnemyManager");
     if (!s.enemies.empty()) {
-        for (Json& c : em["coursesEnemy"]) c = Parts(s.enemies, "enemy");
-        for (Json& c : em["coursesEnemyLevel2"]) c = Parts(s.enemies, "enemy");
+        for (Json& c : em["coursesEnemy"])
+            c = Parts(s.enemies, "enemy");
+        for (Json& c : em["coursesEnemyLevel2"])
+            c = Parts(s.enemies, "enemy");
     }
     if (!s.ranges.empty()) {
         Json r = Json::array();
-        for (auto v : s.ranges) r.push_back({v.x, v.y});
+        for (auto v : s.ranges)
+            r.push_back({v.x, v.y});
         em["rangeSpawnPositionArray"] = r;
     }
     g.world().assets().addTemplate("race_world", world);
@@ -79,7 +84,9 @@ inline void Load(HeadlessGame& g, const Setup& s) {
 inline BackgroundManager& Background(HeadlessGame& g) {
     return *g.find("BackgroundManager")->GetComponent<BackgroundManager>();
 }
-inline EnemyManager& Enemies(HeadlessGame& g) { return *g.find("EnemyManager")->GetComponent<EnemyManager>(); }
+inline EnemyManager& Enemies(HeadlessGame& g) {
+    return *g.find("EnemyManager")->GetComponent<EnemyManager>();
+}
 inline std::vector<engine::GameObject*> RoadObjects(HeadlessGame& g) {
     std::vector<engine::GameObject*> out;
     for (engine::Transform* t : g.find("EnemyManager")->transform().children())
@@ -99,7 +106,8 @@ struct Events {
     ~Events() { engine::SetTraceSink(nullptr); }
     int count(const std::string& kind) const {
         int n = 0;
-        for (auto& j : seen) n += j["event"] == kind;
+        for (auto& j : seen)
+            n += j["event"] == kind;
         return n;
     }
 };
