@@ -103,20 +103,23 @@ row "peak resident memory, 10-minute session (MB)" "<= 40" "$peak" "$(le "$peak"
     "KESTRUN_MEMORY_LOG=F $bin --headless --autopilot --seconds 600"
 row "resident memory, minute 10 against minute 1 (MB)" "<= 1" "$drift" "$(le "$drift" 1)" "(the same run)"
 
-# --- determinism: the same seed twice, and a recording replayed
+# --- determinism: the same seed twice, and a recording of a whole level cycle
+# (eight courses, from either level) replayed
 same=yes
 for i in a b; do
     "$bin" --headless --autopilot --courses 2 --seed 7 --data-dir "$(fresh)" --report "$work/$i.json" >/dev/null 2>&1
 done
-"$bin" --headless --autopilot --courses 2 --seed 7 --data-dir "$(fresh)" --record "$work/run.replay" \
-    --report "$work/c.json" >/dev/null 2>&1
-"$bin" --replay "$work/run.replay" --data-dir "$(fresh)" --report "$work/d.json" >/dev/null 2>&1
 h=$(json "$work/a.json" "r['stateHash'] + ' ' + ','.join(r['courseHashes'])")
-for i in b c d; do
-    [ "$(json "$work/$i.json" "r['stateHash'] + ' ' + ','.join(r['courseHashes'])")" = "$h" ] || same=no
+[ "$(json "$work/b.json" "r['stateHash'] + ' ' + ','.join(r['courseHashes'])")" = "$h" ] || same=no
+for level in 0 1; do
+    KESTRUN_AUTOPILOT_LEVEL=$level "$bin" --headless --autopilot --courses 8 --seed 7 --data-dir "$(fresh)" \
+        --record "$work/run$level.replay" --report "$work/c$level.json" >/dev/null 2>&1
+    "$bin" --replay "$work/run$level.replay" --data-dir "$(fresh)" --report "$work/d$level.json" >/dev/null 2>&1
+    [ "$(json "$work/c$level.json" "','.join(r['courseHashes'])")" = \
+        "$(json "$work/d$level.json" "','.join(r['courseHashes'])")" ] || same=no
 done
 row "same seed and input, same state hashes" "equal" "$([ $same = yes ] && echo equal || echo DIFFERENT) (${h%% *})" \
-    "$same" "$bin --headless --autopilot --courses 2 --seed 7 --report R (twice; --record, --replay)"
+    "$same" "$bin --headless --autopilot --courses 2 --seed 7 (twice); --courses 8 --record F, --replay F (both levels)"
 
 # --- faults: saves killed with SIGKILL, a full disk
 if "$build/tests/test_e2e" --gtest_filter='SaveFault*:FullDisk*' >"$work/faults.out" 2>&1; then ok=yes; else ok=no; fi

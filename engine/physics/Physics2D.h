@@ -54,7 +54,10 @@ class Physics2D : public Module {
     void activationChanged(GameObject& o) override;
 
     // Queries see the colliders as they are now, including moves made by game
-    // code since the last step.
+    // code since the last step. To do so they bring Box2D's bodies up to date
+    // between steps, which can change the order in which the next step meets
+    // its contacts and so a run's last bits: a run replayed from its input
+    // alone must make the same queries at the same moments.
     Collider2D* OverlapPoint(Vec2 point, const QueryFilter& filter = {});
     std::vector<Collider2D*> OverlapBox(Vec2 center, Vec2 size, float angleDegrees = 0,
                                         const QueryFilter& filter = {});

@@ -6,7 +6,6 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/Constant.h"
@@ -50,35 +49,40 @@ constexpr Kind kKinds[] = {
     {"petrol", 0.23f, 0.28f, -220, true},
 };
 
-// The walls across a band of road: one query over the whole view, so that
-// each probe of the band tests only these few colliders.
-std::vector<Collider2D*> WallsAcross(Physics2D& physics, float y, float height) {
-    std::vector<Collider2D*> walls;
-    for (Collider2D* c : physics.OverlapBox({0, y}, {9.1f, height}))
-        if (c->enabled && c->gameObject().CompareTag("wall")) walls.push_back(c);
-    return walls;
-}
-
-bool HasWall(Physics2D& physics, const std::vector<Collider2D*>& walls, Vec2 centre, Vec2 size) {
-    for (Collider2D* c : walls)
-        if (physics.Overlaps(*c, centre, size)) return true;
-    return false;
-}
-
-// The innermost x of the wall on one side of a band of road (side -1 left,
-// +1 right), searched between the road's centre and the view's edge: x = 0 is
-// always road.
-float WallEdge(Physics2D& physics, const std::vector<Collider2D*>& walls, float y, float height, int side) {
-    float in = 0, out = 4.5f * static_cast<float>(side);
-    if (!HasWall(physics, walls, {out, y}, {0.02f, height})) return out;
-    for (int i = 0; i < 8; ++i) {
-        float mid = (in + out) / 2;
-        if (HasWall(physics, walls, {mid, y}, {0.02f, height}))
-            out = mid;
-        else
-            in = mid;
+// How far a wall's outline reaches into the road within the band y0 .. y1:
+// the largest x of a wall left of the centre, the smallest of one right of it.
+// The outline's extreme within a band lies on a corner inside it or where an
+// edge crosses the band's top or bottom.
+void Reach(const std::vector<Vec2>& outline, Vec2 at, float y0, float y1, float& left, float& right) {
+    float lo = 1e30f, hi = -1e30f;
+    auto take = [&](float x) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    };
+    for (size_t i = 0; i < outline.size(); ++i) {
+        Vec2 a = outline[i] + at, b = outline[(i + 1) % outline.size()] + at;
+        if (a.y >= y0 && a.y <= y1) take(a.x);
+        for (float y : {y0, y1})
+            if ((a.y - y) * (b.y - y) < 0) take(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
     }
-    return out;
+    if (lo > hi) return; // not in the band
+    if (hi <= 0)
+        left = std::max(left, hi);
+    else if (lo >= 0)
+        right = std::min(right, lo);
+}
+
+// A collider's outline in its object's space.
+std::vector<Vec2> Outline(const ColliderShape& s) {
+    if (s.kind == ColliderShape::Kind::Polygon) {
+        std::vector<Vec2> out = s.points;
+        for (Vec2& p : out)
+            p = p + s.offset;
+        return out;
+    }
+    Vec2 h = s.kind == ColliderShape::Kind::Box ? s.size * 0.5f : Vec2{s.radius, s.radius};
+    return {s.offset + Vec2{-h.x, -h.y}, s.offset + Vec2{h.x, -h.y}, s.offset + Vec2{h.x, h.y},
+            s.offset + Vec2{-h.x, h.y}};
 }
 
 } // namespace
@@ -249,15 +253,27 @@ void Autopilot::Observe(float dt, std::vector<Obstacle>& out) {
 void Autopilot::RoadEdges(Vec2 car, float speed) {
     left_.assign(kRows, -4.5f);
     right_.assign(kRows, 4.5f);
-    Physics2D* physics = world().module<Physics2D>();
-    if (!physics) return;
+    // A wall's outline never changes: read it once per road piece, then only
+    // follow where the piece has moved to. (Asking the physics instead would
+    // bring its bodies up to date between steps, which a replay of this run's
+    // input, having no autopilot, would not do.)
+    std::erase_if(walls_, [](const Wall& w) { return !w.obj; });
+    for (GameObject* o : world().FindAllWithTag("wall")) {
+        if (std::any_of(walls_.begin(), walls_.end(), [o](const Wall& w) { return w.obj.get() == o; }))
+            continue;
+        if (const Collider2D* c = o->GetComponent<Collider2D>())
+            walls_.push_back({o->handle(), c, Outline(c->shape())});
+    }
     // A row of road is where the car will be at that step: the road comes down at the car's speed.
     float height = 2 * kCarHalfLength + speed * kStep * kRowEvery;
     for (int r = 0; r < kRows; ++r) {
         float y = car.y + speed * kStep * static_cast<float>(r * kRowEvery);
-        std::vector<Collider2D*> walls = WallsAcross(*physics, y, height);
-        left_[static_cast<size_t>(r)] = WallEdge(*physics, walls, y, height, -1);
-        right_[static_cast<size_t>(r)] = WallEdge(*physics, walls, y, height, +1);
+        for (const Wall& w : walls_) {
+            if (!w.collider->enabled || !w.obj->activeInHierarchy()) continue;
+            Vec3 p = w.obj->transform().position();
+            Reach(w.outline, {p.x, p.y}, y - height / 2, y + height / 2, left_[static_cast<size_t>(r)],
+                  right_[static_cast<size_t>(r)]);
+        }
     }
 }
 

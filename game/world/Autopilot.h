@@ -5,6 +5,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+namespace engine {
+class Collider2D;
+}
+
 // Plays the game through the player's own input only: touches on the left or
 // right half of the screen to steer, and a press and release at a button's
 // centre for the menu and the end-of-run panels. It looks at what a player
@@ -40,6 +44,11 @@ class Autopilot : public engine::Component {
         float bandAge = 0;
         long long seen = 0;
     };
+    struct Wall {
+        engine::Handle<engine::GameObject> obj;
+        const engine::Collider2D* collider;
+        std::vector<engine::Vec2> outline; // in the wall's own space
+    };
     struct Obstacle {
         float x, y, vx, vy, minX, maxX, halfWidth, halfLength, weight;
         bool traffic;
@@ -65,6 +74,7 @@ class Autopilot : public engine::Component {
     int sceneLoads_ = -1;
     engine::Vec2 pointer_;
     std::vector<Track> tracks_;
+    std::vector<Wall> walls_;
     std::vector<float> left_, right_; // road edges at the rows ahead
     float target_ = 0;
     int side_ = 0;

@@ -31,20 +31,31 @@ TEST(Determinism, TwoAutopilotRunsWithOneSeedAreTheSameRun) {
     EXPECT_NE(ReadJson(t / "c.json")["courseHashes"], ra["courseHashes"]);
 }
 
-TEST(Determinism, ARecordedRunReplaysToTheSameReport) {
+// A whole level cycle (eight courses, both levels, the level change between)
+// from either level: the autopilot's run and the replay of its input alone
+// must not drift apart, however long.
+class RecordedRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(RecordedRun, ReplaysToTheSameReportOverAWholeLevelCycle) {
     TempDir t;
-    GameRun rec = RunGame(std::string(kTwoCourses) + " --record '" + (t / "run.replay").string() +
-                              "' --report '" + (t / "recorded.json").string() + "'",
-                          t / "dataA");
+    std::string level = "KESTRUN_AUTOPILOT_LEVEL=" + std::to_string(GetParam());
+    GameRun rec =
+        RunGame("--headless --autopilot --courses 8 --seed 7 --record '" + (t / "run.replay").string() +
+                    "' --report '" + (t / "recorded.json").string() + "'",
+                t / "dataA", level);
     ASSERT_EQ(rec.exitCode, 0) << rec.output;
     GameRun play = RunGame("--replay '" + (t / "run.replay").string() + "' --report '" +
                                (t / "replayed.json").string() + "'",
                            t / "dataB");
     ASSERT_EQ(play.exitCode, 0) << play.output;
     nlohmann::json recorded = ReadJson(t / "recorded.json"), replayed = ReadJson(t / "replayed.json");
-    ASSERT_EQ(recorded["courseHashes"].size(), 2u);
+    ASSERT_EQ(recorded["level"], 1 - GetParam()) << recorded.dump(2); // the level changed on the way
+    ASSERT_EQ(recorded["courseHashes"].size(), 8u);
     EXPECT_EQ(Repeatable(recorded), Repeatable(replayed));
 }
+
+INSTANTIATE_TEST_SUITE_P(FromLevel, RecordedRun, ::testing::Values(0, 1),
+                         [](const auto& p) { return "Level" + std::to_string(p.param + 1); });
 
 struct BadReplay {
     const char* name;

@@ -39,12 +39,12 @@ struct GameRun {
 
 // The game with these arguments and a data folder of its own that keeps the
 // run off the network (the more-games feed is refused at once, not raced).
-inline GameRun RunGame(const std::string& args, const fs::path& dataDir) {
+// `env` is put before the command ("NAME=value ...").
+inline GameRun RunGame(const std::string& args, const fs::path& dataDir, const std::string& env = "") {
     fs::create_directories(dataDir);
     std::ofstream(dataDir / "settings.json") << R"({"urlServer": "offline:"})";
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null '" KESTRUN_BINARY
-                      "' " +
-                      args + " --data-dir '" + dataDir.string() + "' 2>&1";
+    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null " + env + " '" +
+                      KESTRUN_BINARY + "' " + args + " --data-dir '" + dataDir.string() + "' 2>&1";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
