@@ -4,8 +4,10 @@
 # the courses won per seed. With --no-steer the autopilot presses the menu and
 # panel buttons but never steers: the baseline a course must beat.
 #
-#   tools/autopilot-stats.sh [--no-steer] [--courses N] [--seeds "1 2 3"] [--levels "0 1"] [--bin PATH]
+#   tools/autopilot-stats.sh [--no-steer] [--courses N] [--seeds "1 2 3"] [--levels "0 1"]
+#                            [--window WxH] [--bin PATH]
 #
+# --window sets the simulated screen (default 1080x1920).
 # The binary defaults to $KESTRUN, else build/app/kestrun under the repo.
 set -euo pipefail
 
@@ -15,14 +17,16 @@ courses=10
 seeds=$(seq 1 10)
 levels="0 1"
 nosteer=0
+window=1080x1920
 while [ $# -gt 0 ]; do
   case $1 in
     --no-steer) nosteer=1 ;;
     --courses) courses=$2; shift ;;
     --seeds) seeds=$2; shift ;;
     --levels) levels=$2; shift ;;
+    --window) window=$2; shift ;;
     --bin) bin=$2; shift ;;
-    -h|--help) sed -n 2,9p "$0"; exit 0 ;;
+    -h|--help) sed -n 2,12p "$0"; exit 0 ;;
     *) echo "autopilot-stats: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
@@ -38,7 +42,7 @@ for level in $levels; do
     run=$work/l$level-s$seed
     mkdir -p "$run/data"
     KESTRUN_AUTOPILOT_LEVEL=$level KESTRUN_AUTOPILOT_NOSTEER=$nosteer \
-      "$bin" --headless --autopilot --ads off --courses "$courses" --seed "$seed" --data-dir "$run/data" \
+      "$bin" --headless --autopilot --ads off --window "$window" --courses "$courses" --seed "$seed" --data-dir "$run/data" \
       --report "$run/report.json" --trace "$run/trace.jsonl" >"$run/log" 2>&1 &
   done
 done
@@ -48,7 +52,7 @@ num() { grep -o "\"$2\": *[0-9]*" "$1" | head -1 | grep -o '[0-9]*$'; }
 
 mode=steering
 [ "$nosteer" = 1 ] && mode="no steering"
-echo "autopilot, $mode: $courses courses per run from the menu"
+echo "autopilot, $mode: $courses courses per run from the menu at $window"
 printf '%-6s %-5s %-8s %-9s %-8s %-7s %s\n' level seed won lost crashes pushes "won at level 0 / 1"
 for level in $levels; do
   tw=0; tp=0

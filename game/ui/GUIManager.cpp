@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/Constant.h"
 #include "game/core/GameManager.h"
+#include "game/core/PlayingBand.h"
 #include "game/core/SaveManager.h"
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/AudioManager.h"
@@ -143,6 +144,7 @@ void GUIManager::Start() {
 }
 
 void GUIManager::UpdateResolution() {
+    PlayingBand::lift = 0;
     auto* scaler = gameObject().GetComponent<CanvasScaler>();
     Camera* cam = Camera::main();
     if (!scaler || !cam) return;
@@ -151,10 +153,12 @@ void GUIManager::UpdateResolution() {
     if (a >= refW / refH) return;
     // Same world width as at the reference shape; the view grows upwards
     // from world height 0.
+    Vec3 p = cam->transform().position();
+    const float sceneTop = p.y + cam->orthographicSize;
     const float size = ((refW / a) * cam->orthographicSize) / refH;
     cam->orthographicSize = size;
-    Vec3 p = cam->transform().position();
     cam->transform().setPosition({p.x, size, p.z});
+    PlayingBand::lift = (size + size) - sceneTop;
     scaler->matchWidthOrHeight = 0;
     if (backgroundManager) backgroundManager->UpdateMiniMap();
 }

@@ -8,6 +8,7 @@
 #include "engine/physics/Collision.h"
 #include "game/core/Constant.h"
 #include "game/core/GameManager.h"
+#include "game/core/PlayingBand.h"
 #include "game/core/SaveManager.h"
 #include "game/frontend/AudioManager.h"
 #include "game/player/PlayerManager.h"
@@ -51,7 +52,7 @@ void EnemyController::Update() {
 
     Vec3 p = t.position();
     if (p.y < Constant::ENEMY_POS_Y_TO_ADD_SCORE) AddScore();
-    if (p.y < Constant::ENEMY_MIN_Y_TO_REMOVE || p.y > Constant::ENEMY_MAX_Y_TO_REMOVE) Destroy(gameObject());
+    if (PlayingBand::Outside(p.y)) Destroy(gameObject());
 
     if (!playerManager) return;
     Vec3 player = playerManager->transform().position();

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "game/core/Constant.h"
+#include "game/core/PlayingBand.h"
 #include "game/player/PlayerManager.h"
 #include "game/world/EnemyController.h"
 
@@ -11,5 +12,5 @@ void Movement::Update() {
     float speed = playerManager ? playerManager->GetSpeed() : 0;
     MoveAlongOwnAxes(transform(), {0, -speed * deltaTime()});
     float y = transform().position().y;
-    if (y < Constant::ENEMY_MIN_Y_TO_REMOVE || y > Constant::ENEMY_MAX_Y_TO_REMOVE) Destroy(gameObject());
+    if (PlayingBand::Outside(y)) Destroy(gameObject());
 }

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collision.h"
 #include "game/core/Constant.h"
+#include "game/core/PlayingBand.h"
 #include "game/core/SaveManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/world/EnemyController.h"
@@ -17,7 +18,7 @@ void PetrolController::Update() {
     float playerSpeed = playerManager ? playerManager->GetSpeed() : 0;
     MoveAlongOwnAxes(t, {0, -(playerSpeed - SaveManager::enemySpeed) * deltaTime()});
     float y = t.position().y;
-    if (y < Constant::ENEMY_MIN_Y_TO_REMOVE || y > Constant::ENEMY_MAX_Y_TO_REMOVE) Destroy(gameObject());
+    if (PlayingBand::Outside(y)) Destroy(gameObject());
 }
 
 namespace {
