@@ -46,6 +46,16 @@ done | median >"$work/fps"
 fps=$(cat "$work/fps")
 row "simulation speed (frames per wall second)" ">= 20000" "$fps" "$(ge "$fps" 20000)" "$cmd"
 
+# --- the autopilot's own cost: its run against the replay of its input, the
+# two at the same time so that the machine's load falls on both alike
+"$bin" --headless --autopilot --courses 8 --seed 3 --data-dir "$(fresh)" --record "$work/speed.replay" >/dev/null 2>&1
+"$bin" --headless --autopilot --courses 8 --seed 3 --data-dir "$(fresh)" --report "$work/auto.json" >/dev/null 2>&1 &
+"$bin" --replay "$work/speed.replay" --data-dir "$(fresh)" --report "$work/replay.json" >/dev/null 2>&1
+wait
+ratio=$(python3 -c "import json,sys; f=lambda p: (lambda r: r['frames'] / r['wallSeconds'])(json.load(open(p))); print(round(f(sys.argv[1]) / f(sys.argv[2]), 2))" "$work/auto.json" "$work/replay.json")
+row "autopilot run against the replay of its input (speed)" ">= 0.6x" "${ratio}x" "$(ge "$ratio" 0.6)" \
+    "$bin --headless --autopilot --courses 8 --seed 3 & $bin --replay F (its recording)"
+
 # --- frame cost: the software-rendered 1080x1920 race frame, and the engine-only one
 "$build/bench/kestrun_bench" --benchmark_filter='BM_Render' --benchmark_repetitions=5 \
     --benchmark_format=json >"$work/bench.json" 2>/dev/null

@@ -1,7 +1,9 @@
 #include "game/world/Autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -213,8 +215,20 @@ void Autopilot::Race() {
 void Autopilot::Observe(float dt, std::vector<Obstacle>& out) {
     // Forget what has gone; follow what is there.
     std::erase_if(tracks_, [](const Track& t) { return !t.obj; });
-    for (const Kind& k : kKinds) {
-        for (GameObject* o : world().FindAllWithTag(k.tag)) {
+    // One look over the world, then kind by kind as before.
+    constexpr size_t kKindCount = std::size(kKinds);
+    std::array<std::vector<GameObject*>, kKindCount> seen;
+    for (const auto& owned : world().objects()) {
+        GameObject* o = owned.get();
+        for (size_t i = 0; i < kKindCount; ++i)
+            if (o->CompareTag(kKinds[i].tag)) {
+                if (!o->destroying() && o->activeInHierarchy()) seen[i].push_back(o);
+                break;
+            }
+    }
+    for (size_t i = 0; i < kKindCount; ++i) {
+        const Kind& k = kKinds[i];
+        for (GameObject* o : seen[i]) {
             Vec3 p3 = o->transform().position();
             Vec2 p{p3.x, p3.y};
             Track* t = nullptr;
@@ -261,17 +275,27 @@ void Autopilot::RoadEdges(Vec2 car, float speed) {
     for (GameObject* o : world().FindAllWithTag("wall")) {
         if (std::any_of(walls_.begin(), walls_.end(), [o](const Wall& w) { return w.obj.get() == o; }))
             continue;
-        if (const Collider2D* c = o->GetComponent<Collider2D>())
-            walls_.push_back({o->handle(), c, Outline(c->shape())});
+        if (const Collider2D* c = o->GetComponent<Collider2D>()) {
+            Wall w{o->handle(), c, Outline(c->shape()), 1e30f, -1e30f};
+            for (Vec2 q : w.outline) {
+                w.minY = std::min(w.minY, q.y);
+                w.maxY = std::max(w.maxY, q.y);
+            }
+            walls_.push_back(std::move(w));
+        }
     }
     // A row of road is where the car will be at that step: the road comes down at the car's speed.
     float height = 2 * kCarHalfLength + speed * kStep * kRowEvery;
-    for (int r = 0; r < kRows; ++r) {
-        float y = car.y + speed * kStep * static_cast<float>(r * kRowEvery);
-        for (const Wall& w : walls_) {
-            if (!w.collider->enabled || !w.obj->activeInHierarchy()) continue;
-            Vec3 p = w.obj->transform().position();
-            Reach(w.outline, {p.x, p.y}, y - height / 2, y + height / 2, left_[static_cast<size_t>(r)],
+    float first = car.y - height / 2,
+          last = car.y + speed * kStep * static_cast<float>((kRows - 1) * kRowEvery) + height / 2;
+    for (const Wall& w : walls_) {
+        if (!w.collider->enabled || !w.obj->activeInHierarchy()) continue;
+        Vec3 p3 = w.obj->transform().position();
+        Vec2 p{p3.x, p3.y};
+        if (p.y + w.maxY < first || p.y + w.minY > last) continue;
+        for (int r = 0; r < kRows; ++r) {
+            float y = car.y + speed * kStep * static_cast<float>(r * kRowEvery);
+            Reach(w.outline, p, y - height / 2, y + height / 2, left_[static_cast<size_t>(r)],
                   right_[static_cast<size_t>(r)]);
         }
     }
@@ -295,7 +319,7 @@ void Autopilot::Drive() {
     // things level with the car then, and the band each may fill.
     struct Near {
         size_t j;
-        float lo, hi, margin;
+        float from, to; // the car overlaps it with its side past these
     };
     std::vector<std::vector<Near>> nearAt(kSteps);
     for (int k = 0; k < kSteps; ++k) {
@@ -316,18 +340,31 @@ void Autopilot::Drive() {
                 hi = std::min(hi, right_[r] - o.halfWidth);
                 margin = 0.08f + 0.12f * t;
             }
-            nearAt[static_cast<size_t>(k)].push_back({j, lo, hi, margin});
+            nearAt[static_cast<size_t>(k)].push_back(
+                {j, lo - o.halfWidth - margin, hi + o.halfWidth + margin});
         }
     }
 
     float best = at.x, bestCost = 1e30f;
     int lines = static_cast<int>((kLineMax - kLineMin) / kLineStep + 0.5f) + 1;
     std::vector<float> severity(things.size()), when(things.size());
-    for (int i = 0; i < lines; ++i) {
+    // A line is dropped once it cannot beat the best so far: what it has met
+    // counts at least at the lowest urgency, and the cans at most at the highest.
+    float cans = 0;
+    for (const Obstacle& o : things)
+        if (o.weight < 0) cans += 1.5f * o.weight;
+    // Lines near the last choice first: a good best early drops more lines.
+    int from = std::clamp(static_cast<int>(std::lround((target_ - kLineMin) / kLineStep)), 0, lines - 1);
+    int bestIndex = lines;
+    for (int tried = 0; tried < 2 * lines; ++tried) {
+        int i = from + (tried % 2 ? -(tried + 1) / 2 : tried / 2);
+        if (i < 0 || i >= lines) continue;
         float line = kLineMin + kLineStep * static_cast<float>(i);
         // Moving is cheap but not free, and a line kept from the last frame stops dithering.
         float cost = 0.3f * std::fabs(line - at.x) + 0.2f * std::fabs(line - target_);
         std::fill(severity.begin(), severity.end(), 0.0f);
+        float met = 0;
+        bool dropped = false;
         for (int k = 0; k < kSteps; ++k) {
             float t = kStep * static_cast<float>(k);
             float reach = lateral * std::max(0.0f, t - frame);
@@ -347,10 +384,8 @@ void Autopilot::Drive() {
                 size_t j = n.j;
                 const Obstacle& o = things[j];
                 if (severity[j] >= 1) continue;
-                float lo = n.lo, hi = n.hi, margin = n.margin;
                 // How far the car would have to move to get clear (> 0: it hits).
-                float overlap = std::min(x + kCarHalfWidth - (lo - o.halfWidth - margin),
-                                         hi + o.halfWidth + margin - (x - kCarHalfWidth));
+                float overlap = std::min(x + kCarHalfWidth - n.from, n.to - (x - kCarHalfWidth));
                 float s = 0;
                 if (o.weight < 0) {
                     s = overlap > 0.1f ? 1 : 0; // a can counts only when surely taken
@@ -372,16 +407,25 @@ void Autopilot::Drive() {
                     if (overlap > -soft) s = 0.25f * (1 + overlap / soft);
                 }
                 if (s > severity[j]) {
+                    if (o.weight > 0) met += o.weight * (s - severity[j]);
                     severity[j] = s;
                     when[j] = urgency;
                 }
             }
+            float least = cost + met + cans;
+            if (least > bestCost || (least == bestCost && i > bestIndex)) {
+                dropped = true;
+                break;
+            }
         }
+        if (dropped) continue;
         for (size_t j = 0; j < things.size(); ++j)
             cost += things[j].weight * severity[j] * when[j];
-        if (cost < bestCost) {
+        // Of equal lines the leftmost, whatever the order they were tried in.
+        if (cost < bestCost || (cost == bestCost && i < bestIndex)) {
             bestCost = cost;
             best = line;
+            bestIndex = i;
         }
     }
     target_ = best;

@@ -48,6 +48,7 @@ class Autopilot : public engine::Component {
         engine::Handle<engine::GameObject> obj;
         const engine::Collider2D* collider;
         std::vector<engine::Vec2> outline; // in the wall's own space
+        float minY, maxY;
     };
     struct Obstacle {
         float x, y, vx, vy, minX, maxX, halfWidth, halfLength, weight;
