@@ -114,7 +114,7 @@ int RunGame(const GameOptions& given, const char* argv0) {
     if (gameData.empty()) return Fail("cannot find the game's data: " + why);
     std::filesystem::path saveDir = ResolveDataFolder(o.dataDir, &why);
     if (saveDir.empty()) return Fail("cannot use the data folder: " + why);
-    SaveManager::dataFolder = saveDir;
+    SaveManager::UseDataFolder(saveDir);
 
     Settings settings;
     std::string problems = settings.load(gameData / "settings.json", saveDir / "settings.json");

@@ -63,7 +63,7 @@ HeadlessGame::HeadlessGame(HeadlessGameOptions o)
     } else {
         saveDir_ = o.saveDir;
     }
-    SaveManager::dataFolder = saveDir_;
+    SaveManager::UseDataFolder(saveDir_);
     if (o.scene >= 0) loadScene(o.scene);
 }
 

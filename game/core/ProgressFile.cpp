@@ -1,12 +1,17 @@
 #include "game/core/ProgressFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <random>
 #include <string_view>
 
 namespace game {
@@ -30,6 +35,8 @@ constexpr std::int32_t kMemberCount = 7;
 constexpr std::size_t kGift = 6; // index of the only string member
 constexpr std::array<std::string_view, kMemberCount> kMemberNames = {
     "level", "controlType", "highScore", "audioEnabled", "playCounts", "versionCode", "gift"};
+
+constexpr const char* kTemporarySuffix = ".tmp.";
 
 // A real file is a few hundred bytes; the cap keeps a stray huge file from
 // being read into memory, and the writer refuses anything it would refuse.
@@ -178,8 +185,10 @@ class Reader {
     }
 
     // LengthPrefixedString: a 7-bit-encoded byte count of one to five bytes,
-    // written in its shortest form, then that many bytes of UTF-8.
-    std::string String(std::string_view what) {
+    // then that many bytes of UTF-8. Like the .NET reader, a count padded with
+    // zero groups is taken; bytes that need not be text are not checked.
+    enum class Text { Utf8, AnyBytes };
+    std::string String(std::string_view what, Text kind = Text::Utf8) {
         const std::size_t at = pos_;
         std::uint32_t len = 0;
         for (int k = 0;; ++k) {
@@ -188,18 +197,14 @@ class Reader {
             if (k == 4 && b > 0x07)
                 Fail(byteAt, "length of " + std::string(what) + " does not fit in 31 bits");
             len |= static_cast<std::uint32_t>(b & 0x7F) << (7 * k);
-            if ((b & 0x80) == 0) {
-                if (k > 0 && b == 0)
-                    Fail(at, "length of " + std::string(what) + " is not in its shortest form");
-                break;
-            }
+            if ((b & 0x80) == 0) break;
         }
         const std::size_t left = bytes_.size() - pos_;
         if (len > left)
             Fail(at, "length " + std::to_string(len) + " of " + std::string(what) + " exceeds the " +
                          std::to_string(left) + " bytes left");
         const std::uint8_t* s = bytes_.data() + pos_;
-        for (std::size_t i = 0; i < len;) {
+        for (std::size_t i = 0; kind == Text::Utf8 && i < len;) {
             std::size_t bad = 0;
             const std::size_t seq = Utf8Sequence(s + i, len - i, &bad);
             if (seq == 0) Fail(pos_ + i, std::string(what) + " is not valid UTF-8");
@@ -233,7 +238,7 @@ PlayerData Decode(std::span<const std::uint8_t> bytes) {
 
     r.Expect(kBinaryLibrary, "BinaryLibrary");
     const std::int32_t libraryId = r.PositiveId("LibraryId");
-    r.String("LibraryName"); // any module name is fine
+    r.String("LibraryName", Reader::Text::AnyBytes); // never used: any module name is fine
 
     r.Expect(kClassWithMembersAndTypes, "ClassWithMembersAndTypes");
     std::size_t at = r.pos();
@@ -370,8 +375,19 @@ DecodeResult DecodePlayerData(std::span<const std::uint8_t> bytes) {
 }
 
 ReadResult ReadProgressFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO in the file's place cannot hold the game at start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return ReadResult::Fail("cannot open " + path + ": " + Errno(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return ReadResult::Fail("cannot stat " + path + ": " + Errno(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadResult::Fail(path + " is not a regular file");
+    }
     std::vector<std::uint8_t> bytes;
     std::array<std::uint8_t, 64 * 1024> chunk{};
     for (;;) {
@@ -427,11 +443,23 @@ WriteStatus WriteProgressFile(const std::string& path, const PlayerData& data, F
         return {"cannot save " + path + ": the record would exceed " + std::to_string(kMaxFileSize) +
                 " bytes"};
 
-    const std::string temp = path + ".tmp";
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 
-    int fd = ops.Open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of its own each time, made new: another process saving at the
+    // same moment, or a link planted under a guessable name, cannot interfere.
+    // The process id keeps forked copies of the generator apart.
+    static std::mt19937_64 names{std::random_device{}()};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        char suffix[40];
+        std::snprintf(suffix, sizeof suffix, "%d.%016llx", static_cast<int>(::getpid()),
+                      static_cast<unsigned long long>(names()));
+        temp = path + kTemporarySuffix + suffix;
+        fd = ops.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         const int err = errno;
         return {"cannot save " + path + ": cannot create " + temp + ": " + Errno(err)};
@@ -472,6 +500,40 @@ WriteStatus WriteProgressFile(const std::string& path, const PlayerData& data, F
     // EINVAL: the file system has no directory sync; the rename is as durable as it gets.
     if (synced != 0 && err != EINVAL) return {"saved " + path + " but cannot sync its folder: " + Errno(err)};
     return {};
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path file(path);
+    const std::string prefix = file.filename().string() + kTemporarySuffix;
+    std::error_code ec;
+    for (fs::directory_iterator it(file.parent_path().empty() ? "." : file.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) == 0) ::unlink(it->path().c_str());
+    }
+}
+
+FolderLock::FolderLock(const std::string& lockPath) {
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd_ < 0) {
+        error_ = "cannot open " + lockPath + ": " + Errno(errno);
+        return;
+    }
+    int r;
+    while ((r = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (r == 0) {
+        state_ = State::Held;
+        return;
+    }
+    state_ = errno == EWOULDBLOCK ? State::Busy : State::Failed;
+    error_ = "cannot lock " + lockPath + ": " + Errno(errno);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_); // the lock goes with the descriptor
 }
 
 } // namespace game

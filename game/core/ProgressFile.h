@@ -2,9 +2,9 @@
 
 // The progress file data.dat: one PlayerData record in the .NET Remoting
 // binary format (MS-NRBF), so files move both ways between this game and the
-// standard .NET binary serializer. The reader is strict: it accepts only the
-// shape of a PlayerData record and rejects anything else with the offset of
-// the first byte it could not accept.
+// standard .NET binary serializer. The reader accepts only the shape of a
+// PlayerData record and rejects anything else with the offset of the first
+// byte it could not accept.
 
 #include <sys/types.h>
 
@@ -77,12 +77,36 @@ struct WriteStatus {
     explicit operator bool() const { return ok(); }
 };
 
-// Saves atomically: writes "<path>.tmp" beside the file, syncs it, renames it
-// over the file and syncs the folder. Any failure before the rename leaves the
+// Saves atomically: writes a new temporary file "<path>.tmp.<random>" beside
+// the file (never through a link), syncs it, renames it over the file and
+// syncs the folder. Any failure before the rename leaves the
 // previous file as it was and removes the temporary file. A failure to sync
 // the folder after the rename is still reported: the new contents are in place
 // but may not survive a power cut.
 [[nodiscard]] WriteStatus WriteProgressFile(const std::string& path, const PlayerData& data,
                                             FileOps& ops = FileOps::System());
+
+// Removes the temporary files that saves cut short (killed) left beside path.
+// Only for the process that holds the folder's lock.
+void RemoveStaleTemporaries(const std::string& path);
+
+// An advisory lock (flock) on a file, held as long as the object lives, so two
+// game processes never save into one folder.
+class FolderLock {
+  public:
+    enum class State { Held, Busy, Failed };
+    explicit FolderLock(const std::string& lockPath);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    State state() const { return state_; }
+    const std::string& error() const { return error_; } // why it is not Held
+
+  private:
+    int fd_ = -1;
+    State state_ = State::Failed;
+    std::string error_;
+};
 
 } // namespace game

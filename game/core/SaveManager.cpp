@@ -1,16 +1,59 @@
 #include "game/core/SaveManager.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "game/core/ProgressFile.h"
 
+namespace {
+
+// The folder this process has claimed, and why it must not save there (empty
+// when it may). Once set, a reason holds until another folder is used.
+std::filesystem::path claimedFolder;
+std::unique_ptr<game::FolderLock> folderLock;
+std::string savesOff;
+
+void Claim(const std::filesystem::path& folder, const std::string& path) {
+    if (folderLock && claimedFolder == folder) return;
+    folderLock.reset();
+    savesOff.clear();
+    claimedFolder = folder;
+    folderLock = std::make_unique<game::FolderLock>((folder / "kestrun.lock").string());
+    switch (folderLock->state()) {
+    case game::FolderLock::State::Held:
+        game::RemoveStaleTemporaries(path);
+        break;
+    case game::FolderLock::State::Busy:
+        savesOff = "another Kestrun is using " + folder.string() + ": progress will not be saved";
+        engine::Log(savesOff);
+        break;
+    case game::FolderLock::State::Failed:
+        break; // a folder we cannot lock in is one we cannot save in either: saves say why
+    }
+}
+
+} // namespace
+
 std::string SaveManager::Path() {
     return (dataFolder / fileName).string();
 }
 
+void SaveManager::UseDataFolder(const std::filesystem::path& folder) {
+    dataFolder = folder;
+    Claim(dataFolder, Path());
+}
+
 SaveManager::Status SaveManager::SaveFile() {
+    Claim(dataFolder, Path());
+    if (!savesOff.empty()) {
+        engine::Trace("save", {{"ok", false}, {"error", savesOff}});
+        return {savesOff};
+    }
     game::PlayerData d;
     d.level = level;
     d.controlType = controlType != ControlType::TOUCH ? 1 : 0;
@@ -25,6 +68,7 @@ SaveManager::Status SaveManager::SaveFile() {
 }
 
 SaveManager::Status SaveManager::LoadFile() {
+    Claim(dataFolder, Path());
     std::error_code ec;
     if (!std::filesystem::exists(Path(), ec)) {
         Status s = SaveFile();
@@ -32,8 +76,22 @@ SaveManager::Status SaveManager::LoadFile() {
     }
     game::ReadResult r = game::ReadProgressFile(Path());
     if (!r.ok()) {
-        engine::Trace("load", {{"ok", false}, {"error", r.error()}});
-        return {r.error()};
+        // The next save must not bury what could not be read: it goes aside
+        // first, and if even that fails nothing is saved over it.
+        std::string error = r.error();
+        if (savesOff.empty()) {
+            const std::string aside = Path() + ".bad";
+            if (std::rename(Path().c_str(), aside.c_str()) == 0) {
+                error += "; moved it aside to " + aside;
+            } else {
+                const std::string why = std::strerror(errno);
+                savesOff = "progress will not be saved: " + Path() + " could not be read nor moved aside (" +
+                           why + ")";
+                error += "; cannot move it aside to " + aside + " (" + why + "): progress will not be saved";
+            }
+        }
+        engine::Trace("load", {{"ok", false}, {"error", error}});
+        return {error};
     }
     const game::PlayerData& d = r.value();
     level = d.level;
@@ -50,7 +108,8 @@ SaveManager::Status SaveManager::LoadFile() {
 
 void SaveManager::SaveFileOrLog() {
     Status s = SaveFile();
-    if (!s.ok()) engine::Log("progress not saved: " + s.error);
+    // Saves that are off were announced once when they went off.
+    if (!s.ok() && s.error != savesOff) engine::Log("progress not saved: " + s.error);
 }
 
 void SaveManager::LoadFileOrLog() {
@@ -59,6 +118,9 @@ void SaveManager::LoadFileOrLog() {
 }
 
 void SaveManager::ResetForTests() {
+    folderLock.reset();
+    claimedFolder.clear();
+    savesOff.clear();
     level = 0;
     controlType = ControlType::TOUCH;
     highScore = 0;

@@ -23,8 +23,10 @@ struct SaveManager {
     static inline float enemySpeed = 0;
     static inline bool relivePlayer = false;
 
-    // The persistent data folder; set once at start-up.
+    // The persistent data folder; set once at start-up. The first save or load
+    // in a folder takes its lock; UseDataFolder takes it at once.
     static inline std::filesystem::path dataFolder = ".";
+    static void UseDataFolder(const std::filesystem::path& folder);
 
     struct Status {
         std::string error; // empty on success
@@ -36,7 +38,7 @@ struct SaveManager {
     static void SaveFileOrLog();
     static void LoadFileOrLog();
     static std::string Path();
-    // Back to the values a new process starts with (tests).
+    // Back to the values a new process starts with, the folder's lock let go (tests).
     static void ResetForTests();
 
     SaveManager() = delete;

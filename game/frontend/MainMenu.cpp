@@ -1,5 +1,7 @@
 #include "game/frontend/MainMenu.h"
 
+#include <limits>
+
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -41,7 +43,8 @@ void MainMenu::Awake() {
     SaveManager::LoadFileOrLog();
     UpdateGUI();
     SaveManager::firstPlay = true;
-    ++SaveManager::playCounts;
+    // A peer's file may already hold the largest count.
+    if (SaveManager::playCounts < std::numeric_limits<int>::max()) ++SaveManager::playCounts;
     if (SaveManager::playCounts == 6 || SaveManager::playCounts == 25) feedbackPanel->SetActive(true);
 }
 

@@ -100,6 +100,54 @@ TEST_F(SaveFaultTest, KilledAtAnyMomentOfASaveTheFileHoldsTheOldOrTheNewValues) 
     EXPECT_EQ(SaveManager::highScore, 42);
 }
 
+TEST_F(SaveFaultTest, TwoGamesOnOneFolderNeverTearTheFileAndOnlyTheFirstSaves) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t first = fork();
+    ASSERT_GE(first, 0) << std::strerror(errno);
+    if (first == 0) {
+        close(ready[0]);
+        for (int n = 1000;; ++n) {
+            SetSaved(n);
+            if (!SaveManager::SaveFile().ok()) _exit(3);
+            if (n == 1000 && write(ready[1], "s", 1) != 1) _exit(4);
+        }
+    }
+    close(ready[1]);
+    char go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    close(ready[0]);
+
+    pid_t second = fork();
+    ASSERT_GE(second, 0) << std::strerror(errno);
+    if (second == 0) {
+        for (int n = 9000000; n < 9000300; ++n) {
+            SetSaved(n);
+            SaveManager::Status s = SaveManager::SaveFile();
+            if (s.ok()) _exit(3);
+            if (s.error.find("another Kestrun is using") == std::string::npos) _exit(4);
+        }
+        _exit(0);
+    }
+    // Read while both play: always one whole save of the first game.
+    int reads = 0, status = 0;
+    pid_t done = 0;
+    while (done == 0 || reads < 500) {
+        game::ReadResult r = game::ReadProgressFile(SaveManager::Path());
+        ASSERT_TRUE(r.ok()) << "read " << reads << ": " << r.error();
+        const int n = SavedNumber(r.value());
+        ASSERT_TRUE(n >= 1000 && n < 9000000) << "read " << reads << ": high score " << r.value().highScore;
+        ++reads;
+        if (done == 0) done = waitpid(second, &status, WNOHANG);
+    }
+    kill(first, SIGKILL);
+    int firstStatus = 0;
+    waitpid(first, &firstStatus, 0);
+    EXPECT_TRUE(WIFSIGNALED(firstStatus)) << "a save of the first game failed";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the second game saved, 4: it said something else";
+}
+
 // A tiny file system of its own (as root, where mounting works).
 struct FullDisk : SaveFaultTest {
     fs::path mountPoint;
@@ -134,7 +182,8 @@ TEST_F(FullDisk, ASaveThatFindsNoRoomKeepsTheOldFileAndTheGameKeepsItsValues) {
     SaveManager::Status s = SaveManager::SaveFile();
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.error.find("No space"), std::string::npos) << s.error;
-    EXPECT_FALSE(fs::exists(mountPoint / "data.dat.tmp"));
+    for (const auto& e : fs::directory_iterator(mountPoint))
+        EXPECT_NE(e.path().filename().string().rfind("data.dat.tmp", 0), 0u) << "left behind: " << e.path();
     game::ReadResult old = game::ReadProgressFile(SaveManager::Path());
     ASSERT_TRUE(old.ok()) << old.error();
     EXPECT_EQ(SavedNumber(old.value()), 5);

@@ -1,5 +1,6 @@
 #include "game/core/ProgressFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -258,6 +259,11 @@ TEST(ProgressFileDecode, AcceptsOtherIdsLibraryNamesAndMemberOrders) {
     emptyLibraryName.libraryName = "";
     EXPECT_EQ(MustDecode(emptyLibraryName.Build()), Record(0, 0, 0, 1, 0, 0, ""));
 
+    // The library name is never used, so any bytes will do, as for the .NET reader.
+    Shape bytesLibraryName;
+    bytesLibraryName.libraryName = "K\xC3(\xFF\xED\xA0\x80";
+    EXPECT_EQ(MustDecode(bytesLibraryName.Build()), Record(0, 0, 0, 1, 0, 0, ""));
+
     // Gift first and the ints shuffled: the values follow the members' order.
     Shape reordered;
     reordered["level"].value = I32(1);
@@ -270,6 +276,33 @@ TEST(ProgressFileDecode, AcceptsOtherIdsLibraryNamesAndMemberOrders) {
     const std::vector<Member> m = reordered.members;
     reordered.members = {m[6], m[5], m[0], m[3], m[1], m[4], m[2]};
     EXPECT_EQ(MustDecode(reordered.Build()), Record(1, 2, 3, 4, 5, 6, std::nullopt));
+}
+
+TEST(ProgressFileDecode, AcceptsLengthsPaddedWithZeroGroupsAsDotNetDoes) {
+    // Each string's length spelled in more bytes than it needs.
+    struct Case {
+        const char* what;
+        std::size_t at; // offset of the length byte in the default shape
+        Bytes length;
+    };
+    const Case cases[] = {
+        {"library name in two bytes", 22, {0x87, 0x00}},
+        {"class name in five bytes", 35, {0x8A, 0x80, 0x80, 0x80, 0x00}},
+        {"member name in three bytes", 50, {0x85, 0x80, 0x00}},
+        {"gift in two bytes", 165, {0x80, 0x00}},
+    };
+    const Bytes plain = Shape().Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes padded = plain;
+        padded.erase(padded.begin() + static_cast<std::ptrdiff_t>(c.at));
+        padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(c.at), c.length.begin(), c.length.end());
+        EXPECT_EQ(MustDecode(padded), Record(0, 0, 0, 1, 0, 0, ""));
+    }
+    // Text that is not UTF-8 is still refused where the game uses it.
+    Shape badGift;
+    badGift["gift"].value = GiftString(3, "K\xC3(");
+    EXPECT_FALSE(DecodePlayerData(badGift.Build()).ok());
 }
 
 // --- Rejection, with the offset of the first byte that could not be accepted.
@@ -312,7 +345,6 @@ TEST(ProgressFileDecode, RejectsMalformedStreamsNamingWhereAndWhat) {
          },
          13, "MinorVersion"},
         {"library id zero", [](Shape& s) { s.libraryId = s.classLibraryId = 0; }, 18, "LibraryId"},
-        {"library name not utf-8", [](Shape& s) { s.libraryName = "K\xC3("; }, 24, "UTF-8"},
         {"object id not the root", [](Shape& s) { s.classId = 9; }, 31, "RootId"},
         {"object id is the library's",
          [](Shape& s) {
@@ -352,11 +384,6 @@ TEST(ProgressFileDecode, RejectsMalformedStreamsNamingWhereAndWhat) {
              s["gift"].value = {13, 1};
          },
          160, "record type 13"},
-        {"overlong length",
-         [](Shape& s) {
-             s["gift"].value = Cat({{6}, I32(3), {0x80, 0x00}});
-         },
-         165, "shortest"},
         {"length over 31 bits",
          [](Shape& s) {
              s["gift"].value = Cat({{6}, I32(3), {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}});
@@ -411,8 +438,9 @@ TEST(ProgressFileDecode, RejectsEveryTruncation) {
 }
 
 TEST(ProgressFileDecode, FlippingAnyStructuralByteIsRejected) {
-    // Top bit flipped in each byte in turn. Only the six values and the low
-    // bytes of the gift's ObjectId (another unique positive id) may change.
+    // Top bit flipped in each byte in turn. Only the six values, the low
+    // bytes of the gift's ObjectId (another unique positive id) and the
+    // library's name (never used) may change.
     const PlayerData data = Record(1, 0, 777, 1, 4, 2, "abc");
     const Bytes good = EncodePlayerData(data);
     for (std::size_t i = 0; i < good.size(); ++i) {
@@ -423,7 +451,7 @@ TEST(ProgressFileDecode, FlippingAnyStructuralByteIsRejected) {
         if (i >= 136 && i < 160) {
             ASSERT_TRUE(r.ok()) << r.error().message;
             EXPECT_NE(r.value(), data);
-        } else if (i >= 161 && i < 164) {
+        } else if ((i >= 161 && i < 164) || (i >= 23 && i < 30)) {
             ASSERT_TRUE(r.ok()) << r.error().message;
             EXPECT_EQ(r.value(), data);
         } else {
@@ -572,6 +600,35 @@ TEST_F(ProgressFileOnDisk, ShortWritesAreCompleted) {
     } ops;
     const PlayerData data = Record(1, 0, 31337, 1, 2, 0, "slow");
     ASSERT_TRUE(WriteProgressFile(path_, data, ops).ok());
+    EXPECT_EQ(ReadBytes(path_), EncodePlayerData(data));
+}
+
+TEST_F(ProgressFileOnDisk, ASaveNeverWritesThroughAPlantedLink) {
+    // Links planted at the old fixed temporary name and, just in time, at the
+    // very name the save picks.
+    class PlantsALink : public FileOps {
+      public:
+        explicit PlantsALink(fs::path target) : target_(std::move(target)) {}
+        int Open(const char* path, int flags, mode_t mode) override {
+            if ((flags & O_CREAT) && !planted_) {
+                planted_ = true;
+                fs::create_symlink(target_, path);
+            }
+            return FileOps::Open(path, flags, mode);
+        }
+
+      private:
+        fs::path target_;
+        bool planted_ = false;
+    };
+    const fs::path victim = dir_ / "victim";
+    WriteBytes(victim, {'k', 'e', 'e', 'p'});
+    fs::create_symlink(victim, path_ + ".tmp");
+    PlantsALink ops(victim);
+    const PlayerData data = Record(1, 0, 4242, 1, 3, 0, "mine");
+    ASSERT_TRUE(WriteProgressFile(path_, data, ops).ok());
+    EXPECT_EQ(ReadBytes(victim), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(fs::is_symlink(path_));
     EXPECT_EQ(ReadBytes(path_), EncodePlayerData(data));
 }
 

@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "engine/core/Log.h"
 #include "game/core/ProgressFile.h"
 #include "game/core/SaveManager.h"
 
@@ -13,20 +18,27 @@ namespace {
 
 struct SaveManagerTest : ::testing::Test {
     fs::path dir;
+    std::vector<std::string> logs;
     void SetUp() override {
+        engine::SetLogSink([this](std::string_view l) { logs.emplace_back(l); });
         SaveManager::ResetForTests();
         dir = fs::temp_directory_path() / ("kestrun-save-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
         SaveManager::dataFolder = dir;
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        engine::SetLogSink({});
+        SaveManager::ResetForTests();
+        fs::remove_all(dir);
+    }
     fs::path file() const { return dir / "data.dat"; }
     void writeBytes(const std::vector<uint8_t>& b) {
         std::ofstream(file(), std::ios::binary)
             .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
-    std::string readAll() {
-        std::ifstream in(file(), std::ios::binary);
+    std::string readAll() { return readAll(file()); }
+    std::string readAll(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 };
@@ -88,27 +100,114 @@ TEST_F(SaveManagerTest, SaveAndLoadLeaveTheRunAlone) {
     EXPECT_FALSE(SaveManager::firstPlay);
 }
 
-TEST_F(SaveManagerTest, AnUnreadableFileChangesNoStaticAndStaysUntouched) {
+TEST_F(SaveManagerTest, AnUnreadableFileChangesNoStaticAndIsMovedAsideBeforeTheNextSave) {
     game::PlayerData good;
-    good.highScore = 777;
+    good.highScore = 777777;
     auto bytes = game::EncodePlayerData(good);
-    std::vector<std::vector<uint8_t>> bad = {{},
-                                             std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40),
-                                             std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)};
     auto garbled = bytes;
     garbled[30] ^= 0x55;
-    bad.push_back(garbled);
-    for (auto& b : bad) {
-        writeBytes(b);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool fifo = false;
+        bool unreadable = false; // no read permission (root reads anyway)
+    };
+    std::vector<Case> cases = {
+        {"empty", {}},
+        {"cut short", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)},
+        {"one byte missing", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)},
+        {"garbled", garbled},
+        {"a FIFO", {}, true},
+    };
+    if (geteuid() != 0) cases.push_back({"no permission", bytes, false, true});
+    const fs::path bad = dir / "data.dat.bad";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        { std::ofstream(bad) << "an older bad file"; }
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
+        } else {
+            writeBytes(c.bytes);
+        }
+        if (c.unreadable) fs::permissions(file(), fs::perms::none);
         SaveManager::highScore = 5;
         SaveManager::level = 1;
-        SaveManager::Status s = SaveManager::LoadFile();
-        EXPECT_FALSE(s.ok()) << b.size();
-        EXPECT_NE(s.error.find("data.dat"), std::string::npos) << s.error;
+        alarm(20); // a load that hangs fails the test instead of the suite
+        SaveManager::LoadFileOrLog();
+        alarm(0);
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(logs[0].find(file().string()), std::string::npos) << logs[0];
+        EXPECT_NE(logs[0].find("moved it aside to " + bad.string()), std::string::npos) << logs[0];
+        if (c.fifo) {
+            EXPECT_NE(logs[0].find("not a regular file"), std::string::npos) << logs[0];
+        }
         EXPECT_EQ(SaveManager::highScore, 5);
         EXPECT_EQ(SaveManager::level, 1);
-        EXPECT_EQ(readAll(), std::string(b.begin(), b.end()));
+        EXPECT_FALSE(fs::exists(file()));
+        if (c.fifo) {
+            EXPECT_TRUE(fs::is_fifo(bad));
+        } else {
+            if (c.unreadable) fs::permissions(bad, fs::perms::owner_read);
+            EXPECT_EQ(readAll(bad), std::string(c.bytes.begin(), c.bytes.end()));
+        }
+        // The next save writes a new file and leaves the bad one be.
+        ASSERT_TRUE(SaveManager::SaveFile().ok());
+        ASSERT_TRUE(game::ReadProgressFile(file().string()).ok());
+        EXPECT_TRUE(fs::exists(bad));
+        fs::remove(file());
+        fs::remove(bad);
+        logs.clear();
     }
+}
+
+TEST_F(SaveManagerTest, AFileThatCannotEvenBeMovedAsideIsNeverSavedOver) {
+    // A folder in the way of the move stands for a permission error, even as root.
+    fs::create_directories(dir / "data.dat.bad" / "full");
+    const std::vector<uint8_t> kept = {0, 1, 2, 3};
+    writeBytes(kept);
+    SaveManager::LoadFileOrLog();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("cannot move it aside"), std::string::npos) << logs[0];
+    EXPECT_NE(logs[0].find("progress will not be saved"), std::string::npos) << logs[0];
+    SaveManager::highScore = 9999;
+    EXPECT_FALSE(SaveManager::SaveFile().ok());
+    SaveManager::SaveFileOrLog();
+    SaveManager::LoadFileOrLog(); // the menu again: no new attempt to move it
+    EXPECT_EQ(logs.size(), 2u);
+    EXPECT_EQ(readAll(), std::string(kept.begin(), kept.end()));
+}
+
+TEST_F(SaveManagerTest, ASecondGameOnTheFolderPlaysOnButNeverSaves) {
+    game::PlayerData saved;
+    saved.highScore = 777;
+    ASSERT_TRUE(game::WriteProgressFile(file().string(), saved).ok());
+    { std::ofstream(dir / "data.dat.tmp.1.dead") << "left by a kill"; }
+    // The first game holds the folder's lock, as another process would.
+    const int first = ::open((dir / "kestrun.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+
+    SaveManager::LoadFileOrLog();
+    EXPECT_EQ(SaveManager::highScore, 777) << "it plays with the saved progress";
+    SaveManager::highScore = 1000;
+    SaveManager::SaveFileOrLog();
+    EXPECT_FALSE(SaveManager::SaveFile().ok());
+    ::close(first); // even once the first game is gone
+    SaveManager::SaveFileOrLog();
+    EXPECT_EQ(logs, std::vector<std::string>{"another Kestrun is using " + dir.string() +
+                                             ": progress will not be saved"});
+    auto r = game::ReadProgressFile(file().string());
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().highScore, 777);
+    EXPECT_TRUE(fs::exists(dir / "data.dat.tmp.1.dead")) << "not its folder to tidy";
+
+    // The only game on the folder tidies what killed saves left, and saves.
+    SaveManager::ResetForTests();
+    SaveManager::dataFolder = dir;
+    SaveManager::highScore = 1000;
+    ASSERT_TRUE(SaveManager::SaveFile().ok());
+    EXPECT_FALSE(fs::exists(dir / "data.dat.tmp.1.dead"));
+    EXPECT_EQ(game::ReadProgressFile(file().string()).value().highScore, 1000);
 }
 
 TEST_F(SaveManagerTest, AFailedSaveIsReportedAndKeepsTheOldFile) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Trace.h"
@@ -141,6 +142,22 @@ TEST_F(MainMenuTest, TheFeedbackPanelAsksAtTheSixthAndTwentyFifthStartOnly) {
         EXPECT_EQ(g.shown("FeedbackPanel"), start == 6 || start == 25) << "start " << start;
         SaveManager::SaveFile();
     }
+}
+
+TEST_F(MainMenuTest, TheStartCountStopsAtItsLargestValue) {
+    // A file the .NET serializer wrote with the count at its maximum.
+    HeadlessGame g({.scene = -1});
+    std::filesystem::copy_file(std::filesystem::path(KESTRUN_TEST_FIXTURES_DIR) / "progress" /
+                                   "dotnet-tilt5-unicode.dat",
+                               SaveManager::Path());
+    for (int start = 0; start < 2; ++start) {
+        g.loadScene(0);
+        g.frames(1);
+        EXPECT_EQ(SaveManager::playCounts, std::numeric_limits<int>::max());
+        EXPECT_FALSE(g.shown("FeedbackPanel"));
+        ASSERT_TRUE(SaveManager::SaveFile().ok());
+    }
+    EXPECT_EQ(StoredProgress().playCounts, std::numeric_limits<int>::max());
 }
 
 TEST_F(MainMenuTest, LevelAndSteeringButtonsChangeTheSettingsWithAClick) {
