@@ -2,6 +2,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "tests/support/EngineSeams.h"
 
 namespace phys_test {
 namespace {
@@ -136,9 +137,9 @@ TEST_F(PhysicsTest, DegenerateShapesTouchNothingAndDoNotBreakTheWorld) {
     GameObject& c = make("c", "", {0, 0});
     box(c, {1, 1}, true);
     std::vector<std::string> lines;
-    SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+    testsupport::EngineSeams seams;
+    seams.log([&](std::string_view l) { lines.emplace_back(l); });
     frames(3);
-    SetLogSink({});
     EXPECT_TRUE(rec(c).hits.empty());
     ASSERT_EQ(lines.size(), 2u); // once each, not every step
     EXPECT_NE(lines[0].find("'a'"), std::string::npos);

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/support/EngineSeams.h"
+
 namespace engine {
 namespace {
 
@@ -25,8 +27,9 @@ TEST(Clipboard, WithVideoTextRoundTrips) {
 }
 
 TEST(Clipboard, WriterSeamReplacesTheSystemClipboard) {
+    testsupport::EngineSeams seams;
     std::string copied;
-    SetClipboardWriter([&](const std::string& text, std::string*) {
+    seams.clipboard([&](const std::string& text, std::string*) {
         copied = text;
         return true;
     });

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/EngineSeams.h"
+
 namespace engine {
 namespace {
 
@@ -54,7 +56,7 @@ TEST(IsSafeLink, AcceptsOnlyHttpAndHttpsWithAHost) {
 class OpenLinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SetLinkOpener([this](const std::string& url, std::string* why) {
+        seams.links([this](const std::string& url, std::string* why) {
             opened.push_back(url);
             if (failNext) {
                 *why = "no browser";
@@ -63,8 +65,7 @@ class OpenLinkTest : public ::testing::Test {
             return true;
         });
     }
-    void TearDown() override { SetLinkOpener(nullptr); }
-
+    testsupport::EngineSeams seams;
     std::vector<std::string> opened;
     bool failNext = false;
 };

@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteAnimation.h"
 #include "engine/render/SpriteRenderer.h"
+#include "tests/support/EngineSeams.h"
 
 using namespace engine;
 
@@ -122,14 +123,14 @@ TEST_F(RenderTest, HeadlessDrawsNothingUntilAScreenshotAsks) {
 
 TEST_F(RenderTest, UnusedSpritesUnloadAndMissingOnesAreReportedOnce) {
     std::vector<std::string> logged;
-    SetLogSink([&](std::string_view l) { logged.emplace_back(l); });
+    testsupport::EngineSeams seams;
+    seams.log([&](std::string_view l) { logged.emplace_back(l); });
     SpriteRenderer& car = sprite("car", {0, 0, 0}, {1, 2}, Color::white());
     car.sprite = "car_blue";
     sprite("square", {1, 0, 0}, {1, 1}, Color::white());
     sprite("nothing", {0, 0, 0}, {1, 1}, Color::white()).sprite = "no_such_sprite";
     w.step(1.0f / 60);
     w.step(1.0f / 60);
-    SetLogSink({});
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("no_such_sprite"), std::string::npos);
     EXPECT_EQ(r->textureCount(), 2u);

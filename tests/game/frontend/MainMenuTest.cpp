@@ -18,33 +18,29 @@
 #include "game/core/SaveManager.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/NativeShare.h"
+#include "tests/support/Seams.h"
 
 using namespace engine;
 
 namespace {
 
-// Watches the trace for the menu's clicks, saves and links; restores every seam.
+// Watches the trace for the menu's clicks, saves and links.
 struct MainMenuTest : ::testing::Test {
     std::vector<Json> events;
     std::vector<std::string> links, clipboard;
+    testsupport::Seams seams;
 
     void SetUp() override {
-        SetTraceSink([this](const Json& j) { events.push_back(j); });
-        SetLinkOpener([this](const std::string& url, std::string*) {
+        seams.trace([this](const Json& j) { events.push_back(j); });
+        seams.links([this](const std::string& url, std::string*) {
             links.push_back(url);
             return true;
         });
-        SetClipboardWriter([this](const std::string& text, std::string*) {
+        seams.clipboard([this](const std::string& text, std::string*) {
             clipboard.push_back(text);
             return true;
         });
-        Application::NoticeHandler() = [](const std::string&, float) {};
-    }
-    void TearDown() override {
-        SetTraceSink({});
-        SetLinkOpener({});
-        SetClipboardWriter({});
-        Application::NoticeHandler() = {};
+        seams.notices([](const std::string&, float) {});
     }
 
     int count(const std::string& event, const char* key = nullptr, Json value = nullptr) const {

@@ -19,6 +19,7 @@
 #include "game/world/BackgroundManager.h"
 #include "game/world/EnemyController.h"
 #include "game/world/EnemyManager.h"
+#include "tests/support/Seams.h"
 
 struct RaceSetup {
     bool firstPlay = false;
@@ -39,11 +40,10 @@ class TestRace : public HeadlessGame {
         SaveManager::audioEnabled = s.audioEnabled;
         SaveManager::controlType = s.control;
         AddTestTemplates();
-        engine::SetTraceSink([this](const engine::Json& line) { events.push_back(line); });
+        seams.trace([this](const engine::Json& line) { events.push_back(line); });
         loadScene(1);
         QuietRoad();
     }
-    ~TestRace() { engine::SetTraceSink(nullptr); }
 
     PlayerManager& car() { return *PlayerManager::Instance; }
     GameManager& race() { return *GameManager::Instance; }
@@ -87,6 +87,8 @@ class TestRace : public HeadlessGame {
     std::vector<engine::Json> events;
 
   private:
+    testsupport::Seams seams;
+
     void AddTestTemplates() {
         auto& a = world().assets();
         auto box = [](const char* tag, engine::Json size, bool trigger) {

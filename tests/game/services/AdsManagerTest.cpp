@@ -5,7 +5,8 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "game/frontend/AdsManager.h"
-#include "game/services/ScriptedAdsSdk.h"
+#include "tests/support/ScriptedAdsSdk.h"
+#include "tests/support/Seams.h"
 
 namespace {
 
@@ -15,19 +16,14 @@ struct AdsManagerTest : ::testing::Test {
     engine::World world;
     std::shared_ptr<ads::ScriptedAdsSdk> sdk = std::make_shared<ads::ScriptedAdsSdk>(90.0f);
     std::vector<std::string> actions;
+    testsupport::Seams seams;
 
     void SetUp() override {
-        AdsManager::SetIdentifiers({"app-a", "banner-a", "inter-a", "video-a"},
-                                   {"app-i", "banner-i", "inter-i", "video-i"});
-        AdsManager::SetSdkFactory([this] { return sdk; });
-        AdsManager::SetGameCalls({[this] { actions.push_back("nextCourse"); },
-                                  [this] { actions.push_back("gameOver"); },
-                                  [this] { actions.push_back("relive"); }});
-    }
-    void TearDown() override {
-        AdsManager::SetSdkFactory({});
-        AdsManager::SetGameCalls({});
-        engine::SetTraceSink({});
+        seams.adsIdentifiers({"app-a", "banner-a", "inter-a", "video-a"},
+                             {"app-i", "banner-i", "inter-i", "video-i"});
+        seams.ads([this] { return sdk; });
+        seams.adsCalls({[this] { actions.push_back("nextCourse"); },
+                        [this] { actions.push_back("gameOver"); }, [this] { actions.push_back("relive"); }});
     }
 
     AdsManager& Make(const std::string& name = "Ads", const engine::Json& fields = engine::Json::object()) {
@@ -203,7 +199,7 @@ TEST_F(AdsManagerTest, ASecondCopyDestroysItselfAndTheFirstCarriesOn) {
 }
 
 TEST_F(AdsManagerTest, WithoutAnSdkEveryAdIsMissing) {
-    AdsManager::SetSdkFactory({});
+    seams.ads({});
     AdsManager& a = Make();
     Frames(50 * 60);
     EXPECT_EQ(a.GetBannerHeight(), 0.0f);
@@ -215,7 +211,7 @@ TEST_F(AdsManagerTest, WithoutAnSdkEveryAdIsMissing) {
 
 TEST_F(AdsManagerTest, TracesRequestsLoadsShowsClosesAndActions) {
     std::vector<std::string> lines;
-    engine::SetTraceSink([&](const engine::Json& j) {
+    seams.trace([&](const engine::Json& j) {
         std::string s = j["event"].get<std::string>();
         if (j.contains("kind")) s += " " + j["kind"].get<std::string>();
         if (j.contains("action") && j["action"].is_string()) s += " " + j["action"].get<std::string>();

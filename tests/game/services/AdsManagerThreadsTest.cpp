@@ -7,7 +7,8 @@
 
 #include "engine/core/World.h"
 #include "game/frontend/AdsManager.h"
-#include "game/services/ScriptedAdsSdk.h"
+#include "tests/support/ScriptedAdsSdk.h"
+#include "tests/support/Seams.h"
 
 namespace {
 
@@ -15,9 +16,10 @@ TEST(AdsManagerThreads, EventsFromAnotherThreadReachTheGameThroughTheFrameStep) 
     engine::World world;
     auto sdk = std::make_shared<ads::ScriptedAdsSdk>();
     int relives = 0, others = 0;
-    AdsManager::SetIdentifiers({"app", "banner", "inter", "video"}, {});
-    AdsManager::SetSdkFactory([&] { return sdk; });
-    AdsManager::SetGameCalls({[&] { ++others; }, [&] { ++others; }, [&] { ++relives; }});
+    testsupport::Seams seams;
+    seams.adsIdentifiers({"app", "banner", "inter", "video"}, {});
+    seams.ads([&] { return sdk; });
+    seams.adsCalls({[&] { ++others; }, [&] { ++others; }, [&] { ++relives; }});
 
     auto& ads = world.CreateObject("Ads").AddComponent<AdsManager>();
     world.AwakePending();
@@ -73,9 +75,6 @@ TEST(AdsManagerThreads, EventsFromAnotherThreadReachTheGameThroughTheFrameStep) 
     EXPECT_LE(relives, rounds.load()) << "each close turns into at most one continue";
     EXPECT_EQ(relives, settled) << "every pending flag was handled within one frame";
     EXPECT_GE(others, 600) << "each interstitial request ran its action";
-
-    AdsManager::SetSdkFactory({});
-    AdsManager::SetGameCalls({});
 }
 
 } // namespace

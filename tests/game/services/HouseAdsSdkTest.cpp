@@ -12,6 +12,7 @@
 #include "game/frontend/AdsManager.h"
 #include "game/services/AdsSetup.h"
 #include "game/services/HouseAdsSdk.h"
+#include "tests/support/Seams.h"
 
 namespace {
 
@@ -133,7 +134,8 @@ TEST(HouseAdsSdk, InterstitialClosesOnlyThroughItsButtonOnceItShows) {
 TEST(HouseAdsSdk, InAWorldTheVideoPlaysThroughAPauseAndTheContinueFollows) {
     engine::World world;
     int relives = 0;
-    AdsManager::SetGameCalls({{}, {}, [&] { ++relives; }});
+    testsupport::Seams seams;
+    seams.adsCalls({{}, {}, [&] { ++relives; }});
     ASSERT_TRUE(ConfigureAds("house"));
     auto& a = world.CreateObject("Ads").AddComponent<AdsManager>();
     world.AwakePending();
@@ -150,8 +152,6 @@ TEST(HouseAdsSdk, InAWorldTheVideoPlaysThroughAPauseAndTheContinueFollows) {
     EXPECT_EQ(relives, 1);
 
     EXPECT_FALSE(ConfigureAds("sometimes"));
-    AdsManager::SetGameCalls({});
-    ConfigureAds("off");
 }
 
 TEST(HouseAdsSdk, TheGamesButtonsTakeNoPressesWhileAnAdFillsTheScreen) {

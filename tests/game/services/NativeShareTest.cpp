@@ -5,20 +5,16 @@
 #include "engine/platform/Engine.h"
 #include "game/core/Constant.h"
 #include "game/frontend/NativeShare.h"
-#include "game/services/RecordingBridge.h"
+#include "tests/support/RecordingBridge.h"
+#include "tests/support/Seams.h"
 
 namespace {
 
 struct NativeShareTest : ::testing::Test {
     std::string savedLink = Constant::game;
+    testsupport::Seams seams;
     void SetUp() override { Constant::game = "https://kestrun.example.com/store?id=7"; }
-    void TearDown() override {
-        Constant::game = savedLink;
-        android::SetBridge(nullptr);
-        engine::SetClipboardWriter({});
-        engine::Application::NoticeHandler() = {};
-        engine::SetTraceSink({});
-    }
+    void TearDown() override { Constant::game = savedLink; }
 };
 
 TEST_F(NativeShareTest, MessageIsTheInvitationThenTheStoreLink) {
@@ -29,7 +25,7 @@ TEST_F(NativeShareTest, MessageIsTheInvitationThenTheStoreLink) {
 
 TEST_F(NativeShareTest, OnAndroidTheShareSheetIsOpenedWithTheIntentSequence) {
     auto bridge = std::make_shared<android::RecordingBridge>();
-    android::SetBridge(bridge);
+    seams.bridge(bridge);
     NativeShare::Share();
     const std::string message = "\"Let's play with me Kestrun: \n\nhttps://kestrun.example.com/store?id=7\"";
     EXPECT_EQ(bridge->calls, (std::vector<std::string>{
@@ -49,12 +45,12 @@ TEST_F(NativeShareTest, OnAndroidTheShareSheetIsOpenedWithTheIntentSequence) {
 
 TEST_F(NativeShareTest, OnTheDesktopTheInvitationGoesToTheClipboardWithANotice) {
     std::vector<std::string> clipboard, notices, traces;
-    engine::SetClipboardWriter([&](const std::string& text, std::string*) {
+    seams.clipboard([&](const std::string& text, std::string*) {
         clipboard.push_back(text);
         return true;
     });
-    engine::Application::NoticeHandler() = [&](const std::string& text, float) { notices.push_back(text); };
-    engine::SetTraceSink([&](const engine::Json& j) { traces.push_back(j["event"].get<std::string>()); });
+    seams.notices([&](const std::string& text, float) { notices.push_back(text); });
+    seams.trace([&](const engine::Json& j) { traces.push_back(j["event"].get<std::string>()); });
     NativeShare::Share();
     EXPECT_EQ(clipboard, std::vector<std::string>{NativeShare::Message()});
     EXPECT_EQ(notices, std::vector<std::string>{"Invitation copied to the clipboard"});

@@ -6,8 +6,9 @@
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/OptimizePerformance.h"
 #include "game/services/AdsSetup.h"
-#include "game/services/ScriptedAdsSdk.h"
 #include "game/services/ServiceSettings.h"
+#include "tests/support/ScriptedAdsSdk.h"
+#include "tests/support/Seams.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ TEST(OptimizePerformance, EveryCopySetsTheFrameRateAndOnlyTheFirstStays) {
 
 TEST(ServiceSettings, SettingsFeedTheServicesAndTheCommandLineChoosesTheNetwork) {
     const std::string savedLink = Constant::game;
+    testsupport::Seams seams;
     engine::Settings s;
     s.set("storeLink", "https://kestrun.example.com/store/v2");
     s.set("ads", {{"mode", "off"}, {"androidAppId", "kestrun-house-app-test"}, {"androidBannerId", "b"}});
@@ -59,7 +61,7 @@ TEST(ServiceSettings, SettingsFeedTheServicesAndTheCommandLineChoosesTheNetwork)
 
     // The identifiers reach the SDK.
     auto sdk = std::make_shared<ads::ScriptedAdsSdk>();
-    AdsManager::SetSdkFactory([&] { return sdk; });
+    seams.ads([&] { return sdk; });
     {
         engine::World world;
         world.CreateObject("Ads").AddComponent<AdsManager>();
@@ -69,7 +71,6 @@ TEST(ServiceSettings, SettingsFeedTheServicesAndTheCommandLineChoosesTheNetwork)
     EXPECT_EQ(sdk->count("initialise kestrun-house-app-test"), 1u);
     EXPECT_EQ(sdk->count("banner.create b adaptive-full-width bottom"), 1u);
 
-    ConfigureAds("off");
     Constant::game = savedLink;
 }
 

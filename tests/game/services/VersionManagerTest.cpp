@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/HttpClient.h"
 #include "game/ui/VersionManager.h"
+#include "tests/support/Seams.h"
 
 namespace {
 
@@ -123,16 +124,12 @@ struct VersionManagerTest : ::testing::Test {
     Pump pump{http};
     engine::World world;
     std::vector<std::string> logs;
+    testsupport::Seams seams;
 
     void SetUp() override {
         world.addModule(&pump);
-        VersionManager::UseHttpClient(&http);
-        engine::SetLogSink([this](std::string_view l) { logs.emplace_back(l); });
-    }
-    void TearDown() override {
-        VersionManager::UseHttpClient(nullptr);
-        VersionManager::SetFeedUrl("");
-        engine::SetLogSink({});
+        seams.http(&http);
+        seams.log([this](std::string_view l) { logs.emplace_back(l); });
     }
     VersionManager& Make(const std::string& url) {
         auto& v = world.CreateObject("VersionManager").AddComponent<VersionManager>();
@@ -154,7 +151,7 @@ struct VersionManagerTest : ::testing::Test {
 
 TEST_F(VersionManagerTest, FetchesTheFeedOnceThenItsIconsOneByOneInOrder) {
     FeedServer server;
-    VersionManager::SetFeedUrl(server.url("/feed.json")); // the scene leaves the field empty
+    seams.feed(server.url("/feed.json")); // the scene leaves the field empty
     VersionManager& v = Make("");
     Make(""); // a later copy fetches nothing
     RunFetch();

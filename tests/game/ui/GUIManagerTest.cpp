@@ -19,9 +19,10 @@
 #include "game/core/SaveManager.h"
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/AudioManager.h"
-#include "game/services/ScriptedAdsSdk.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/VersionManager.h"
+#include "tests/support/ScriptedAdsSdk.h"
+#include "tests/support/Seams.h"
 
 using engine::Json;
 
@@ -32,10 +33,10 @@ constexpr int kRaceStartFrame = 150;
 // Trace lines of one test, read back as a timeline.
 struct Timeline {
     std::vector<Json> lines;
+    testsupport::Seams seams;
     Timeline() {
-        engine::SetTraceSink([this](const Json& j) { lines.push_back(j); });
+        seams.trace([this](const Json& j) { lines.push_back(j); });
     }
-    ~Timeline() { engine::SetTraceSink({}); }
     std::vector<Json> of(const std::string& event, const std::string& name = "") const {
         std::vector<Json> out;
         for (auto& l : lines)
@@ -421,8 +422,9 @@ TEST(GUIPause, ApplicationPauseSavesTheProgressFile) {
 namespace {
 struct AdsRace : Race {
     std::shared_ptr<ads::ScriptedAdsSdk> sdk = std::make_shared<ads::ScriptedAdsSdk>(90.0f);
+    testsupport::Seams seams;
     AdsRace(int score, bool videoLoaded, bool continued) : Race(0, score) {
-        AdsManager::SetSdkFactory([this] { return sdk; });
+        seams.ads([this] { return sdk; });
         SaveManager::relivePlayer = continued;
         g.world().CreateObject("Ads").AddComponent<AdsManager>();
         g.world().AwakePending();
@@ -432,7 +434,6 @@ struct AdsRace : Race {
         videoLoaded ? sdk->video().Succeed() : sdk->video().Fail();
         started();
     }
-    ~AdsRace() { AdsManager::SetSdkFactory({}); }
 };
 } // namespace
 
@@ -537,20 +538,16 @@ struct MoreGames {
     HeadlessGame g{HeadlessGameOptions{.drawing = true}};
     std::vector<std::string> opened;
     VersionManager* feed = nullptr;
+    testsupport::Seams seams;
     MoreGames() {
-        engine::SetLinkOpener([this](const std::string& url, std::string*) {
+        seams.links([this](const std::string& url, std::string*) {
             opened.push_back(url);
             return true;
         });
-        VersionManager::SetFeedUrl("http://127.0.0.1:1/none"); // answered by an error, logged
-        engine::SetLogSink([](std::string_view) {});
+        seams.feed("http://127.0.0.1:1/none"); // answered by an error, logged
+        seams.log([](std::string_view) {});
         feed = &g.world().CreateObject("Feed").AddComponent<VersionManager>();
         g.world().AwakePending();
-    }
-    ~MoreGames() {
-        engine::SetLinkOpener({});
-        engine::SetLogSink({});
-        VersionManager::SetFeedUrl("");
     }
     std::vector<engine::GameObject*> buttons() {
         std::vector<engine::GameObject*> out;

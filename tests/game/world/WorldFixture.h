@@ -14,6 +14,7 @@
 #include "game/player/PlayerManager.h"
 #include "game/world/BackgroundManager.h"
 #include "game/world/EnemyManager.h"
+#include "tests/support/EngineSeams.h"
 
 namespace worldtest {
 
@@ -97,13 +98,13 @@ inline std::vector<engine::GameObject*> RoadObjects(HeadlessGame& g) {
 // Collects trace events of one kind while it lives.
 struct Events {
     std::vector<Json> seen;
+    testsupport::EngineSeams seams;
     explicit Events(std::vector<std::string> kinds) {
-        engine::SetTraceSink([this, kinds](const Json& j) {
+        seams.trace([this, kinds](const Json& j) {
             for (auto& k : kinds)
                 if (j.value("event", "") == k) seen.push_back(j);
         });
     }
-    ~Events() { engine::SetTraceSink(nullptr); }
     int count(const std::string& kind) const {
         int n = 0;
         for (auto& j : seen)

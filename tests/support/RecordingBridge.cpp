@@ -1,4 +1,4 @@
-#include "game/services/RecordingBridge.h"
+#include "tests/support/RecordingBridge.h"
 
 namespace android {
 

@@ -1,4 +1,4 @@
-#include "game/services/ScriptedAdsSdk.h"
+#include "tests/support/ScriptedAdsSdk.h"
 
 #include <algorithm>
 
