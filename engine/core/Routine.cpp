@@ -13,18 +13,17 @@ void SetWait(RoutineTask* t, WaitKind k) {
 }
 } // namespace detail
 
-std::coroutine_handle<>
-Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+void Routine::promise_type::FinalAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
     auto& p = h.promise();
     if (p.parent && !p.task->error) {
-        // Hand control back to the awaiting routine at once; its awaiter owns
+        // The awaiting routine goes on in this same step; its awaiter owns
         // this frame and frees it when the co_await expression ends.
         p.task->top = p.parent;
-        return p.parent;
+        p.task->transfer = true;
+        return;
     }
     p.task->done = true;
     p.task->top = {};
-    return std::noop_coroutine();
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -70,7 +69,10 @@ RoutineHandle Scheduler::start(Routine r, const void* ownerKey, LifeWatch owner)
 void Scheduler::run(const std::shared_ptr<RoutineTask>& t) {
     t->wait = WaitKind::None;
     t->running = true;
-    t->top.resume();
+    do {
+        t->transfer = false;
+        t->top.resume();
+    } while (t->transfer && t->top);
     t->running = false;
     if (t->stopped || t->done) {
         t->done = true;

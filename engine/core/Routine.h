@@ -1,5 +1,4 @@
 #pragma once
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -7,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Coroutine.h"
 #include "engine/core/Handle.h"
 
 namespace engine {
@@ -33,14 +33,14 @@ class [[nodiscard]] Routine {
   public:
     struct promise_type {
         RoutineTask* task = nullptr;
-        std::coroutine_handle<promise_type> parent;
+        coro::coroutine_handle<promise_type> parent;
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            void await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -55,7 +55,7 @@ class [[nodiscard]] Routine {
         auto await_transform(Routine&& child) noexcept;
         auto await_transform(const struct RoutineHandle& h) noexcept;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}
@@ -101,6 +101,9 @@ struct RoutineTask {
     bool stopped = false;
     bool done = false;
     bool running = false;
+    // Set when control passes to a child or back to its parent: the scheduler
+    // resumes the new top, so no routine resumes another from inside itself.
+    bool transfer = false;
     std::exception_ptr error;
     Scheduler* scheduler = nullptr;
 };
@@ -138,18 +141,18 @@ namespace detail {
 struct WaitAwaiter {
     RoutineTask* task;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<>) noexcept {}
+    void await_suspend(coro::coroutine_handle<>) noexcept {}
     void await_resume() const noexcept {}
 };
 struct ChildAwaiter {
     Routine child;
     bool await_ready() const noexcept { return !child.valid(); }
-    std::coroutine_handle<> await_suspend(Routine::Handle parent) noexcept {
+    void await_suspend(Routine::Handle parent) noexcept {
         auto& cp = child.handle().promise();
         cp.task = parent.promise().task;
         cp.parent = parent;
         cp.task->top = child.handle();
-        return child.handle();
+        cp.task->transfer = true;
     }
     void await_resume() const noexcept {}
 };
