@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <future>
 #include <mutex>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/platform/EventThread.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -45,12 +42,8 @@ struct HouseAdsSdk::Core {
     Options opt;
 
     // The network's thread: every event is raised from it.
+    engine::EventThread events;
     std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::function<void()>> jobs;
-    bool stopping = false;
-    std::thread worker;
-    std::thread::id workerId;
 
     // Guarded by m.
     struct PendingLoad {
@@ -73,49 +66,7 @@ struct HouseAdsSdk::Core {
         if (engine::GameObject* b = blocker.get()) b->SetActive(on);
     }
 
-    void start() {
-        worker = std::thread([this] { run(); });
-        workerId = worker.get_id();
-    }
-    void run() {
-        std::unique_lock lock(m);
-        for (;;) {
-            cv.wait(lock, [this] { return stopping || !jobs.empty(); });
-            if (jobs.empty()) return; // stopping, and everything handed over ran
-            auto job = std::move(jobs.front());
-            jobs.pop_front();
-            lock.unlock();
-            job();
-            lock.lock();
-        }
-    }
-    void stop() {
-        {
-            std::lock_guard lock(m);
-            stopping = true;
-        }
-        cv.notify_one();
-        if (worker.joinable()) worker.join();
-    }
-    // Runs the job on the network's thread and waits for it, so events land
-    // in the frame that caused them and headless runs stay repeatable.
-    void deliver(const std::function<void()>& job) {
-        if (std::this_thread::get_id() == workerId) {
-            job();
-            return;
-        }
-        std::promise<void> done;
-        {
-            std::lock_guard lock(m);
-            if (stopping) return;
-            jobs.push_back([&] {
-                job();
-                done.set_value();
-            });
-        }
-        cv.notify_one();
-        done.get_future().wait();
-    }
+    void deliver(const std::function<void()>& job) { events.deliver(job); }
     void queueLoad(std::function<void(bool)> finish) {
         std::lock_guard lock(m);
         std::uniform_real_distribution<float> d(opt.loadMinSeconds, opt.loadMaxSeconds);
@@ -357,11 +308,10 @@ void HouseAdsSdk::Core::draw(engine::Renderer& r) {
 
 HouseAdsSdk::HouseAdsSdk(Options options) : core_(std::make_shared<Core>(options)) {
     core_->video = std::make_unique<HouseVideo>(*core_);
-    core_->start();
 }
 
 HouseAdsSdk::~HouseAdsSdk() {
-    core_->stop();
+    core_->events.stop();
     if (engine::GameObject* o = screenObject_.get()) o->world().Destroy(o);
 }
 

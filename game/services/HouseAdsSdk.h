@@ -1,7 +1,7 @@
 #pragma once
 // The desktop build's advertising network: our own promotional art. It
 // behaves as a real network does: loads take a moment and may fail, events
-// arrive on its own thread, and the full-screen ads close themselves only
+// arrive on its own thread (where there are threads), and the full-screen ads close themselves only
 // through their buttons (the video also by running to its end).
 #include <memory>
 #include <string>
