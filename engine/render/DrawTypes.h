@@ -45,6 +45,7 @@ struct TextStyle {
     Color outlineColor{0, 0, 0, 1};
     Vec2 shadowOffset; // pixels, y up; zero for none
     Color shadowColor{0, 0, 0, 0.5f};
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
 struct Rgba {

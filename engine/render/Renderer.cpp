@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -207,6 +208,7 @@ struct Renderer::Impl {
     }
 
     ~Impl() {
+        if (window) SDL_DelEventWatch(WatchWindow, this);
         for (auto& [k, t] : scaled)
             SDL_DestroyTexture(t.tex);
         for (auto& [n, t] : sprites) {
@@ -355,6 +357,8 @@ struct Renderer::Impl {
 
     // Drops a sprite's texture and everything made from it.
     void forget(Tex& t) {
+        onScreen.clear();
+        stale = true;
         for (auto it = scaled.begin(); it != scaled.end();) {
             if (it->first.of == t.pixels) {
                 scaledBytes -= it->second.bytes;
@@ -495,6 +499,79 @@ struct Renderer::Impl {
         double angle;
         SDL_RendererFlip flip;
     };
+    // A frame is first a list of what to draw; a list equal to the one on
+    // the screen is not drawn or shown again (an idle menu or panel).
+    struct Cmd {
+        enum class Kind : uint8_t { Clear, Sprite, Fill, Text } kind;
+        const Tex* tex = nullptr;
+        SDL_FRect dst{};
+        Color color;
+        float fill = 1;
+        double angle = 0;
+        int flip = SDL_FLIP_NONE;
+        std::string text;
+        TextStyle style;
+        friend bool operator==(const Cmd& a, const Cmd& b) {
+            return a.kind == b.kind && a.tex == b.tex && a.dst.x == b.dst.x && a.dst.y == b.dst.y &&
+                   a.dst.w == b.dst.w && a.dst.h == b.dst.h && a.color == b.color && a.fill == b.fill &&
+                   a.angle == b.angle && a.flip == b.flip && a.text == b.text && a.style == b.style;
+        }
+    };
+    std::vector<Cmd> cmds, onScreen;
+    size_t used = 0; // commands of this frame in cmds (the rest are spare, kept for their strings)
+    // The screen no longer shows `onScreen`: nothing yet, the window was exposed
+    // or resized, or a sprite was replaced or freed.
+    std::atomic<bool> stale{true};
+
+    Cmd& add(Cmd::Kind k) {
+        if (used == cmds.size()) cmds.emplace_back();
+        Cmd& c = cmds[used++];
+        std::string text = std::move(c.text); // its buffer is kept
+        text.clear();
+        c = Cmd{k};
+        c.text = std::move(text);
+        return c;
+    }
+    bool sameAsShown() const {
+        return !stale && used == onScreen.size() &&
+               std::equal(cmds.begin(), cmds.begin() + static_cast<std::ptrdiff_t>(used), onScreen.begin());
+    }
+
+    void execute(Renderer& r) {
+        for (size_t i = 0; i < used; ++i) {
+            const Cmd& c = cmds[i];
+            switch (c.kind) {
+            case Cmd::Kind::Clear:
+                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(sdl, To8(c.color.r), To8(c.color.g), To8(c.color.b), 255);
+                SDL_RenderClear(sdl);
+                break;
+            case Cmd::Kind::Sprite:
+                copySprite(*c.tex, c.dst, c.fill, c.color, c.angle, static_cast<SDL_RendererFlip>(c.flip));
+                break;
+            case Cmd::Kind::Fill:
+                fill(c.dst, c.color);
+                break;
+            case Cmd::Kind::Text:
+                r.layOutText(c.text, {c.dst.x, c.dst.y, c.dst.w, c.dst.h}, c.style);
+                break;
+            }
+        }
+    }
+
+    void fill(SDL_FRect f, Color c) {
+        SDL_SetRenderDrawBlendMode(sdl, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl, To8(c.r), To8(c.g), To8(c.b), To8(c.a));
+        SDL_RenderFillRectF(sdl, &f);
+    }
+
+    static int WatchWindow(void* self, SDL_Event* e) {
+        auto* m = static_cast<Impl*>(self);
+        if (e->type == SDL_WINDOWEVENT && m->window && e->window.windowID == SDL_GetWindowID(m->window))
+            m->stale = true;
+        return 0;
+    }
+
     std::vector<SpriteRenderer*> drawList; // kept between frames: no allocation per frame
     std::vector<Draw> draws;
     std::vector<std::pair<int, int>> spans;
@@ -549,14 +626,17 @@ struct Renderer::Impl {
                                  static_cast<SDL_RendererFlip>(flip)});
             }
         }
-        if (!software || !covered()) {
-            Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
-            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(sdl, To8(bg.r), To8(bg.g), To8(bg.b), 255);
-            SDL_RenderClear(sdl);
+        if (!software || !covered())
+            add(Cmd::Kind::Clear).color = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
+        for (const Draw& d : draws) {
+            Cmd& c = add(Cmd::Kind::Sprite);
+            c.tex = d.tex;
+            c.dst = d.dst;
+            c.color = d.color;
+            c.fill = 1;
+            c.angle = d.angle;
+            c.flip = d.flip;
         }
-        for (const Draw& d : draws)
-            copySprite(*d.tex, d.dst, 1, d.color, d.angle, d.flip);
     }
 
     bool readPixels(Bitmap& out) {
@@ -586,6 +666,7 @@ std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, bool vsync) {
     SDL_RendererInfo info;
     impl->software = SDL_GetRendererInfo(impl->sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     impl->syncSize();
+    SDL_AddEventWatch(Impl::WatchWindow, impl.get());
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -641,14 +722,32 @@ void Renderer::draw(World& w) {
     render(w);
 }
 
+void Renderer::record(World& w) {
+    Impl& m = *impl_;
+    m.used = 0;
+    m.drawWorld(w);
+    for (size_t i = 0; i < layers_.size(); ++i)
+        layers_[i]->drawLayer(w, *this);
+}
+
+void Renderer::paint() {
+    Impl& m = *impl_;
+    ++m.frame;
+    m.execute(*this);
+    // What is on the screen now, for the next frame to compare with.
+    m.onScreen.resize(m.used);
+    std::copy(m.cmds.begin(), m.cmds.begin() + static_cast<std::ptrdiff_t>(m.used), m.onScreen.begin());
+    m.stale = false;
+}
+
 void Renderer::render(World& w) {
     Impl& m = *impl_;
     m.lastWorld = &w;
     beginFrame(w);
-    ++m.frame;
-    m.drawWorld(w);
-    for (size_t i = 0; i < layers_.size(); ++i)
-        layers_[i]->drawLayer(w, *this);
+    record(w);
+    // The window (or the target) already shows this very frame.
+    if (m.sameAsShown() && m.pendingShot.empty() && (m.window || m.haveFrame)) return;
+    paint();
     m.evictTexts();
     m.evictScaled();
     m.haveFrame = true;
@@ -666,10 +765,10 @@ void Renderer::render(World& w) {
 Bitmap Renderer::capture() {
     Impl& m = *impl_;
     if (!m.haveFrame && m.lastWorld) {
-        ++m.frame;
-        m.drawWorld(*m.lastWorld);
-        for (size_t i = 0; i < layers_.size(); ++i)
-            layers_[i]->drawLayer(*m.lastWorld, *this);
+        record(*m.lastWorld);
+        paint();
+        // On a window this frame is drawn but not shown.
+        if (m.window) m.stale = true;
         m.haveFrame = m.window == nullptr;
     }
     Bitmap b;
@@ -715,6 +814,9 @@ size_t Renderer::unloadUnused(World& w) {
 size_t Renderer::textureCount() const {
     return impl_->sprites.size();
 }
+size_t Renderer::framesDrawn() const {
+    return impl_->frame;
+}
 size_t Renderer::textCacheSize() const {
     return impl_->texts.size();
 }
@@ -733,10 +835,9 @@ void Renderer::removeLayer(DrawLayer* layer) {
 
 void Renderer::fillRect(Rect r, Color c) {
     if (c.a <= 0 || r.width <= 0 || r.height <= 0) return;
-    SDL_SetRenderDrawBlendMode(impl_->sdl, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(impl_->sdl, To8(c.r), To8(c.g), To8(c.b), To8(c.a));
-    SDL_FRect f{r.x, impl_->sdlY(r.y, r.height), r.width, r.height};
-    SDL_RenderFillRectF(impl_->sdl, &f);
+    Impl::Cmd& cmd = impl_->add(Impl::Cmd::Kind::Fill);
+    cmd.dst = {r.x, impl_->sdlY(r.y, r.height), r.width, r.height};
+    cmd.color = c;
 }
 
 void Renderer::strokeRect(Rect r, float width, Color c) {
@@ -751,7 +852,13 @@ void Renderer::drawSprite(const std::string& name, Rect r, Color c, float fill) 
     if (c.a <= 0 || r.width <= 0 || r.height <= 0 || fill <= 0) return;
     const Impl::Tex* t = impl_->sprite(name);
     if (!t) return;
-    impl_->copySprite(*t, {r.x, impl_->sdlY(r.y, r.height), r.width, r.height}, fill, c);
+    Impl::Cmd& cmd = impl_->add(Impl::Cmd::Kind::Sprite);
+    cmd.tex = t;
+    cmd.dst = {r.x, impl_->sdlY(r.y, r.height), r.width, r.height};
+    cmd.color = c;
+    cmd.fill = fill;
+    cmd.angle = 0;
+    cmd.flip = SDL_FLIP_NONE;
 }
 
 bool Renderer::registerSprite(const std::string& name, const std::string& encodedBytes) {
@@ -776,6 +883,13 @@ Vec2 Renderer::spriteSize(const std::string& name) {
 
 void Renderer::drawText(const std::string& text, Rect r, const TextStyle& st) {
     if (text.empty() || st.color.a <= 0) return;
+    Impl::Cmd& cmd = impl_->add(Impl::Cmd::Kind::Text);
+    cmd.text = text;
+    cmd.dst = {r.x, r.y, r.width, r.height}; // y up, as given
+    cmd.style = st;
+}
+
+void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) {
     Impl& m = *impl_;
     const int px = std::max(1, static_cast<int>(std::lround(st.pixelSize)));
     std::string fontKey;

@@ -35,7 +35,9 @@ class Renderer : public Module {
 
     void beginFrame(World& w) override; // keeps w.screen() at the drawable size
     void draw(World& w) override;       // the frame's turn: draws unless headless
-    void render(World& w);              // draws (and shows) a frame now, headless or not
+    // Draws (and shows) a frame now, headless or not; a frame equal to the one
+    // shown is left as it is.
+    void render(World& w);
 
     // A PNG of the last drawn frame; headless, the world is drawn first.
     bool saveScreenshot(const std::filesystem::path& path);
@@ -49,6 +51,7 @@ class Renderer : public Module {
     size_t unloadUnused(World& w);
     size_t textureCount() const;  // sprite textures held
     size_t textCacheSize() const; // rendered text lines held
+    size_t framesDrawn() const;   // frames carried out (an unchanged one is not)
 
     void addLayer(DrawLayer* layer);
     void removeLayer(DrawLayer* layer);
@@ -70,6 +73,9 @@ class Renderer : public Module {
 
   private:
     explicit Renderer(std::unique_ptr<Impl> impl);
+    void record(World& w); // the frame's draw list, from the world and the layers
+    void paint();          // carries the list out
+    void layOutText(const std::string& text, Rect r, const TextStyle& style);
     std::unique_ptr<Impl> impl_;
     std::vector<DrawLayer*> layers_;
 };

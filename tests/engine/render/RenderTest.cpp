@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -119,6 +120,62 @@ TEST_F(RenderTest, HeadlessDrawsNothingUntilAScreenshotAsks) {
     EXPECT_FALSE(std::filesystem::exists(dir / "next.png"));
     w.step(1.0f / 60);
     EXPECT_EQ(ReadBytes(dir / "now.png"), ReadBytes(dir / "next.png"));
+}
+
+// An interface stand-in: a see-through box and a line of text.
+struct Overlay : DrawLayer {
+    Color box{0, 1, 0, 0.5f};
+    std::string text = "PAUSE";
+    void drawLayer(World&, Renderer& r) override {
+        r.fillRect({10, 10, 30, 30}, box);
+        r.drawText(text, {0, 100, 90, 40}, {});
+    }
+};
+
+TEST_F(RenderTest, AFrameLikeTheOneDrawnIsNotDrawnAgainButAnyChangeIs) {
+    Overlay overlay;
+    r->addLayer(&overlay);
+    SpriteRenderer& car = sprite("car", {0, 0, 0}, {2, 2}, Color::red());
+    w.step(1.0f / 60);
+    ASSERT_EQ(r->framesDrawn(), 1u);
+    for (int i = 0; i < 5; ++i)
+        w.step(1.0f / 60);
+    EXPECT_EQ(r->framesDrawn(), 1u); // an idle picture
+    EXPECT_EQ(r->capture().pixel(45, 80), kRed);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    std::vector<Change> changes = {
+        {"a sprite's colour",
+         [&] {
+             car.color = Color{0, 0, 1, 1};
+         }},
+        {"a sprite's place",
+         [&] {
+             car.transform().setPosition({1, 0, 0});
+         }},
+        {"the camera",
+         [&] {
+             cam->transform().setPosition({0, 1, 0});
+         }},
+        {"a box's colour", [&] { overlay.box.a = 0.6f; }},
+        {"a text", [&] { overlay.text = "PAUSED"; }},
+        {"a sprite shown",
+         [&] {
+             sprite("more", {-2, 2, 0}, {1, 1}, Color::white());
+         }},
+    };
+    for (const Change& c : changes) {
+        size_t before = r->framesDrawn();
+        c.make();
+        w.step(1.0f / 60);
+        EXPECT_EQ(r->framesDrawn(), before + 1) << c.what;
+        w.step(1.0f / 60);
+        EXPECT_EQ(r->framesDrawn(), before + 1) << c.what << ", then idle again";
+    }
+    EXPECT_EQ(r->capture().pixel(45 + 16, 80 - 16), kBlue); // the last frame drawn is what is there
 }
 
 TEST_F(RenderTest, UnusedSpritesUnloadAndMissingOnesAreReportedOnce) {
