@@ -28,14 +28,20 @@ namespace {
 Engine* g_engine = nullptr;
 const auto g_processStart = std::chrono::steady_clock::now();
 
-// Completes web requests on the main thread at the start of each frame.
+// Completes web requests on the main thread at the start of each frame. A
+// headless run goes faster than real time: there a request in flight holds
+// the frame until it is answered, so the same answers give the same run.
 class HttpPump : public Module {
   public:
-    explicit HttpPump(HttpClient& c) : client_(c) {}
-    void beginFrame(World&) override { client_.pump(); }
+    HttpPump(HttpClient& c, bool waits) : client_(c), waits_(waits) {}
+    void beginFrame(World&) override {
+        if (waits_) client_.waitForPending();
+        client_.pump();
+    }
 
   private:
     HttpClient& client_;
+    bool waits_;
 };
 
 // Short notices over the game (the desktop's stand-in for system toasts),
@@ -121,7 +127,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     if (SDL_Init(sdlFlags) != 0) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
 
     http_ = std::make_unique<HttpClient>();
-    httpPump_ = std::make_unique<HttpPump>(*http_);
+    httpPump_ = std::make_unique<HttpPump>(*http_, options_.headless);
     physics_ = std::make_unique<Physics2D>();
     audio_ = std::make_unique<AudioSystem>(OpenSound(options_));
     ui_ = std::make_unique<UiSystem>();

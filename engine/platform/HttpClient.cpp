@@ -111,6 +111,27 @@ struct HttpTransfer {
         return "timed out after " + std::to_string(o.totalTimeoutMs) + " ms";
     }
 
+    // The host (and port, when given) the transfer was going to, for messages.
+    std::string Host() const {
+        const char* last = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &last);
+        std::string text;
+        if (CURLU* u = curl_url()) {
+            char* host = nullptr;
+            char* port = nullptr;
+            if (curl_url_set(u, CURLUPART_URL, last ? last : request->url_.c_str(), 0) == CURLUE_OK &&
+                curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+                text = host;
+                if (curl_url_get(u, CURLUPART_PORT, &port, 0) == CURLUE_OK)
+                    text += std::string(" port ") + port;
+            }
+            curl_free(host);
+            curl_free(port);
+            curl_url_cleanup(u);
+        }
+        return text.empty() ? request->url_ : text;
+    }
+
     // Moves the outcome into the request; the main thread reads it after pump().
     void Finish(CURLcode result) {
         HttpRequest& r = *request;
@@ -136,15 +157,12 @@ struct HttpTransfer {
             r.error_ = "unsupported protocol in redirect";
         } else if (result == CURLE_TOO_MANY_REDIRECTS) {
             r.error_ = "more than " + std::to_string(kMaxRedirects) + " redirects";
+        } else if (result == CURLE_COULDNT_RESOLVE_HOST) {
+            r.error_ = "could not find the server " + Host();
+        } else if (result == CURLE_COULDNT_CONNECT) {
+            r.error_ = "could not connect to " + Host();
         } else {
-            const std::string detail = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(result);
-            if (result == CURLE_COULDNT_CONNECT) {
-                r.error_ = "could not connect: " + detail;
-            } else if (result == CURLE_COULDNT_RESOLVE_HOST) {
-                r.error_ = "could not resolve host: " + detail;
-            } else {
-                r.error_ = detail;
-            }
+            r.error_ = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(result);
         }
     }
 };
@@ -156,14 +174,18 @@ struct HttpClient::Impl {
 
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable finishedOne;
     std::vector<std::shared_ptr<HttpRequest>> incoming; // guarded by mutex
     std::vector<std::shared_ptr<HttpRequest>> finished; // guarded by mutex
 
     std::size_t outstanding = 0; // main thread only
 
     void Complete(std::shared_ptr<HttpRequest> r) {
-        std::lock_guard<std::mutex> lock(mutex);
-        finished.push_back(std::move(r));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished.push_back(std::move(r));
+        }
+        finishedOne.notify_all();
     }
 
     static void Drop(CURLM* m, HttpTransfer* t) {
@@ -298,6 +320,11 @@ std::size_t HttpClient::pump() {
 
 std::size_t HttpClient::pending() const {
     return impl_->outstanding;
+}
+
+void HttpClient::waitForPending() {
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    impl_->finishedOne.wait(lock, [&] { return impl_->finished.size() >= impl_->outstanding; });
 }
 
 void HttpClient::shutdown() {

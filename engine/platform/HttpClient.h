@@ -73,6 +73,11 @@ class HttpClient {
     // Requests issued and not yet completed by pump().
     std::size_t pending() const;
 
+    // Blocks until every pending request has finished (answered, failed or timed out by its
+    // own timeouts), so the next pump() completes them all. For runs that go faster than real
+    // time and must see the same answers at the same frames.
+    void waitForPending();
+
     // Stops and joins the worker without waiting for transfers. Whatever had not completed is
     // marked done with the error "cancelled"; callbacks do not run after shutdown.
     void shutdown();

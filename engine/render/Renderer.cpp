@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageHeader.h"
 #include "engine/render/SpriteAnimation.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -190,8 +192,9 @@ struct Renderer::Impl {
     std::unordered_map<ScaledKey, Scaled, ScaledHash> scaled;
     size_t scaledBytes = 0;
     std::unordered_map<std::string, Tex> sprites;
-    std::unordered_map<std::string, std::string> registered; // name -> encoded bytes
-    std::unordered_set<std::string> missing;                 // logged once
+    // name -> the image decoded once, for making its texture again after unloadUnused
+    std::unordered_map<std::string, std::shared_ptr<SDL_Surface>> registered;
+    std::unordered_set<std::string> missing; // logged once
 
     bool fontsChosen = false;
     std::string regularFont, boldFont;
@@ -238,7 +241,8 @@ struct Renderer::Impl {
         SDL_Surface* s = BuiltinSurface(name);
         t.builtin = s != nullptr;
         if (!s)
-            if (auto r = registered.find(name); r != registered.end()) s = Decode(r->second);
+            if (auto r = registered.find(name); r != registered.end())
+                s = SDL_DuplicateSurface(r->second.get());
         if (!s && !name.empty() && name.find("..") == std::string::npos) {
             auto path = dataDir / "sprites" / (name + ".png");
             s = IMG_Load(path.string().c_str());
@@ -861,18 +865,19 @@ void Renderer::drawSprite(const std::string& name, Rect r, Color c, float fill) 
     cmd.flip = SDL_FLIP_NONE;
 }
 
-bool Renderer::registerSprite(const std::string& name, const std::string& encodedBytes) {
+bool Renderer::registerSprite(const std::string& name, const std::string& encodedBytes, int maxSide) {
+    // Judged by its header first: a small file may declare an image of gigabytes.
+    const std::optional<ImageSize> size = ReadImageSize(encodedBytes);
+    if (!size || size->width > maxSide || size->height > maxSide) return false;
     SDL_Surface* s = Decode(encodedBytes);
     if (!s) return false;
-    SDL_FreeSurface(s);
     Impl& m = *impl_;
     if (auto it = m.sprites.find(name); it != m.sprites.end()) {
         m.forget(it->second);
         m.sprites.erase(it);
     }
     m.missing.erase(name);
-    // Kept encoded so the texture can be made again after unloadUnused.
-    m.registered[name] = encodedBytes;
+    m.registered[name] = std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface);
     return true;
 }
 

@@ -66,8 +66,9 @@ class Renderer : public Module {
     Vec2 spriteSize(const std::string& name);
     // A sprite made at run time from an encoded PNG or JPEG (a downloaded
     // icon), used by name like a file's; it replaces one of the same name.
-    // False, and nothing registered, when the bytes do not decode.
-    bool registerSprite(const std::string& name, const std::string& encodedBytes);
+    // False, and nothing registered, when the bytes do not decode or their
+    // header declares a side over maxSide pixels (then nothing is decoded).
+    bool registerSprite(const std::string& name, const std::string& encodedBytes, int maxSide = 4096);
 
     struct Impl;
 

@@ -10,7 +10,6 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Engine.h"
-#include "engine/platform/OpenLink.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
@@ -444,13 +443,16 @@ void GUIManager::EnableMoreGames() {
     VersionManager* vm = VersionManager::Instance.get();
     if (!vm || vm->linkGameArray.empty()) return;
     SetShown(moreGamesGroup, true);
-    for (size_t k = 0; k < vm->linkGameArray.size(); ++k)
+    const size_t games = std::min(vm->linkGameArray.size(), VersionManager::kMaxGames);
+    for (size_t k = 0; k < games; ++k)
         CreateAdsMiniGame(k < vm->texture2DArray.size() ? &vm->texture2DArray[k] : nullptr,
                           vm->linkGameArray[k]);
+    LayOutMoreGames(); // once for the whole row
 }
 
 void GUIManager::CreateAdsMiniGame(GameIcon* _texture2D, const std::string& linkGame) {
-    if (!adsMiniGamePrefab || !moreGamesGroupContent) return;
+    // Every button shown opens something.
+    if (!adsMiniGamePrefab || !moreGamesGroupContent || !IsOpenableGameLink(linkGame)) return;
     Transform& content = moreGamesGroupContent->transform();
     GameObject& button = Instantiate(
         *adsMiniGamePrefab, content.transformPoint(TemplatePosition(*adsMiniGamePrefab)), {}, &content);
@@ -463,25 +465,19 @@ void GUIManager::CreateAdsMiniGame(GameIcon* _texture2D, const std::string& link
                 "feed_icon_" + std::to_string(std::hash<std::string>{}(_texture2D->bytes));
             Renderer* r = world().module<Renderer>();
             // Headless without drawing there is nothing to decode into.
-            if (!r || r->registerSprite(name, _texture2D->bytes)) _texture2D->spriteName = name;
+            if (!r || r->registerSprite(name, _texture2D->bytes, VersionManager::kMaxIconSide))
+                _texture2D->spriteName = name;
         }
         if (!_texture2D->spriteName.empty()) sprite = _texture2D->spriteName;
     }
     if (Image* img = button.GetComponent<Image>()) img->sprite = sprite;
 
-    if (Button* b = button.GetComponent<Button>()) {
-        if (IsSafeLink(linkGame)) {
-            b->AddListener([linkGame] { Application::OpenURL(linkGame); });
-        } else {
-            b->AddListener([linkGame] {
-                Log("more games: not an http(s) link, not opened: " + PrintableUrl(linkGame));
-            });
-        }
-    }
-    LayOutMoreGames();
+    if (Button* b = button.GetComponent<Button>())
+        b->AddListener([linkGame] { Application::OpenURL(linkGame); });
 }
 
-// One centred row; cells shrink when more games come than the row holds.
+// Centred rows, one or two, whichever leaves the larger cells: they shrink
+// when more games come than a row holds at full size.
 void GUIManager::LayOutMoreGames() {
     if (!moreGamesGroupContent || !adsMiniGamePrefab) return;
     auto* box = moreGamesGroupContent->GetComponent<RectTransform>();
@@ -490,19 +486,36 @@ void GUIManager::LayOutMoreGames() {
         if (!c->gameObject().destroying())
             if (auto* rt = c->gameObject().GetComponent<RectTransform>()) cells.push_back(rt);
     if (cells.empty()) return;
-    const float n = static_cast<float>(cells.size());
+    const size_t n = cells.size();
     const float gap = 30;
     const float width = box ? box->sizeDelta.x : 1e9f;
-    float side = 180;
+    const float height = box ? box->sizeDelta.y : 1e9f;
+    float full = 180;
     if (const Json& d = adsMiniGamePrefab->description(); d.contains("components"))
         for (const Json& c : d["components"])
             if (c.value("type", "") == "RectTransform" && c.contains("sizeDelta"))
-                side = c["sizeDelta"][0].get<float>();
-    side = std::min(side, width / n - gap);
-    for (size_t i = 0; i < cells.size(); ++i) {
+                full = c["sizeDelta"][0].get<float>();
+    size_t rows = 1, columns = n;
+    float side = std::min(full, width / static_cast<float>(n) - gap);
+    if (n > 1) {
+        const size_t twoColumns = (n + 1) / 2;
+        const float twoSide =
+            std::min({full, width / static_cast<float>(twoColumns) - gap, height / 2 - gap});
+        if (twoSide > side) {
+            rows = 2;
+            columns = twoColumns;
+            side = twoSide;
+        }
+    }
+    side = std::max(side, 1.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t row = i / columns, column = i % columns;
+        const size_t inRow = row + 1 < rows ? columns : n - row * columns;
         RectTransform& rt = *cells[i];
         rt.anchorMin = rt.anchorMax = {0.5f, 0.5f};
         rt.sizeDelta = {side, side};
-        rt.anchoredPosition = {(static_cast<float>(i) - (n - 1) / 2) * (side + gap), 0};
+        rt.anchoredPosition = {(static_cast<float>(column) - (static_cast<float>(inRow) - 1) / 2) *
+                                   (side + gap),
+                               ((static_cast<float>(rows) - 1) / 2 - static_cast<float>(row)) * (side + gap)};
     }
 }

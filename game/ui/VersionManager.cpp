@@ -7,6 +7,7 @@
 #include "engine/platform/Engine.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/OpenLink.h"
+#include "engine/render/ImageHeader.h"
 
 using namespace engine;
 
@@ -89,6 +90,7 @@ void VersionManager::Start() {
 
 Routine VersionManager::CheckHTTP() {
     const std::string url = urlServer.empty() ? FeedUrlSetting() : urlServer;
+    if (url.empty()) co_return; // no feed configured: nothing to ask, nothing to say
     std::shared_ptr<HttpRequest> req = Http().get(url);
     // Built apart from the co_await: g++ 12 mishandles captures of a braced
     // temporary that is awaited.
@@ -107,14 +109,46 @@ Routine VersionManager::CheckHTTP() {
         co_return;
     }
     if (!info.g || !info.i) co_return;
-    linkGameArray = SplitFeedList(*info.g);
+    const std::vector<std::string> links = SplitFeedList(*info.g);
     const std::vector<std::string> urlIconArray = SplitFeedList(*info.i);
-    texture2DArray.assign(urlIconArray.size(), GameIcon{});
+
+    // Only games a tap can open, and no more than the row shows; their icons
+    // keep their places beside them.
+    std::vector<std::pair<size_t, std::string>> icons; // slot, address
+    size_t refused = 0, beyond = 0;
+    std::string firstRefused;
+    for (size_t k = 0; k < links.size(); ++k) {
+        if (!IsOpenableGameLink(links[k])) {
+            if (refused++ == 0) firstRefused = links[k];
+        } else if (linkGameArray.size() == kMaxGames) {
+            ++beyond;
+        } else {
+            if (k < urlIconArray.size()) icons.emplace_back(linkGameArray.size(), urlIconArray[k]);
+            linkGameArray.push_back(links[k]);
+        }
+    }
+    if (refused > 0)
+        Log("more games feed: left out " + std::to_string(refused) + " link" + (refused == 1 ? "" : "s") +
+            " that a tap could not open (not http or https), the first: " + PrintableUrl(firstRefused));
+    if (beyond > 0)
+        Log("more games feed: shows the first " + std::to_string(kMaxGames) + " games and leaves out " +
+            std::to_string(beyond) + " more");
+    texture2DArray.assign(linkGameArray.size(), GameIcon{});
+
     // One icon at a time, each awaited before the next is asked for.
-    for (size_t k = 0; k < urlIconArray.size(); ++k) {
-        std::shared_ptr<HttpRequest> icon = Http().get(urlIconArray[k]);
+    for (auto& [slot, address] : icons) {
+        std::shared_ptr<HttpRequest> icon = Http().get(address);
         WaitUntil iconDone{[icon] { return icon->done(); }};
         co_await std::move(iconDone);
-        texture2DArray[k].bytes = icon->body();
+        std::string bytes = icon->body();
+        // Judged by the size its header declares, before anything decodes it.
+        if (const std::optional<ImageSize> size = ReadImageSize(bytes);
+            size && (size->width > kMaxIconSide || size->height > kMaxIconSide)) {
+            Log("more games feed: the icon " + PrintableUrl(address) + " is " + std::to_string(size->width) +
+                "x" + std::to_string(size->height) + " pixels, larger than " + std::to_string(kMaxIconSide) +
+                "x" + std::to_string(kMaxIconSide) + ": the game shows a placeholder");
+            bytes.clear();
+        }
+        texture2DArray[slot].bytes = std::move(bytes);
     }
 }

@@ -33,8 +33,15 @@ std::vector<std::string> SplitFeedList(const std::string& text);
 bool IsOpenableGameLink(const std::string& link);
 
 // Fetches the more-games feed once per process and downloads its icons.
+// Links a tap could not open are left out with their icons, and so are games
+// past the first kMaxGames; an icon whose header declares more than
+// kMaxIconSide pixels a side is dropped before anything decodes it.
 class VersionManager : public engine::Component {
   public:
+    // What the game-over panel's row holds, and the largest icon it decodes.
+    static constexpr size_t kMaxGames = 12;
+    static constexpr int kMaxIconSide = 512;
+
     std::string urlServer; // empty: the "urlServer" setting
     std::vector<std::string> linkGameArray;
     std::vector<GameIcon> texture2DArray;

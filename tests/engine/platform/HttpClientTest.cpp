@@ -169,6 +169,21 @@ TEST_F(HttpClientTest, FailuresEndWithClearErrorsAndNoBody) {
     }
 }
 
+TEST_F(HttpClientTest, WaitingForPendingRequestsEndsWhenEachIsAnsweredOrTimedOut) {
+    HttpOptions quick;
+    quick.totalTimeoutMs = 300;
+    auto answered = client.get(server.url("/ok"));
+    auto stalled = client.get(server.url("/hang"), quick);
+    auto refused = client.get("file:///etc/passwd");
+    client.waitForPending();
+    EXPECT_EQ(client.pump(), 3u);
+    EXPECT_EQ(answered->body(), "hello");
+    EXPECT_EQ(stalled->error(), "timed out after 300 ms");
+    EXPECT_FALSE(refused->ok());
+    client.waitForPending(); // nothing left: returns at once
+    EXPECT_EQ(client.pending(), 0u);
+}
+
 TEST_F(HttpClientTest, BodyExactlyAtTheCapIsKept) {
     HttpOptions options;
     options.maxBytes = 5000;
@@ -213,7 +228,12 @@ TEST_F(HttpClientTest, ClosedPortFailsWithoutStatus) {
     ASSERT_TRUE(PumpUntilDone(client, *req));
     EXPECT_FALSE(req->ok());
     EXPECT_EQ(req->status(), 0);
-    EXPECT_EQ(req->error().rfind("could not connect: ", 0), 0u) << req->error();
+    EXPECT_EQ(req->error(), "could not connect to 127.0.0.1 port " + std::to_string(port));
+
+    // Said once, in plain words (the library's own text repeated the phrase).
+    auto nowhere = client.get("http://kestrun-no-such-host.invalid/feed.json");
+    ASSERT_TRUE(PumpUntilDone(client, *nowhere));
+    EXPECT_EQ(nowhere->error(), "could not find the server kestrun-no-such-host.invalid");
 }
 
 TEST_F(HttpClientTest, CancelEndsAStalledTransfer) {

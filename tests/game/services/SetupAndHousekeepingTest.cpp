@@ -2,6 +2,7 @@
 
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
+#include "game/HeadlessGame.h"
 #include "game/core/Constant.h"
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/OptimizePerformance.h"
@@ -28,6 +29,13 @@ TEST(OptimizePerformance, EveryCopySetsTheFrameRateAndOnlyTheFirstStays) {
     world.step(1.0f / 60);
     EXPECT_EQ(world.Find("HousekeepingCopy"), nullptr);
     EXPECT_EQ(OptimizePerformance::Instance.get(), &first);
+}
+
+TEST(ServiceSettings, TheShippedSettingsAskNoFeedServer) {
+    // A placeholder address would cost every launch a lookup and a log line.
+    engine::Settings s;
+    EXPECT_EQ(s.load(GameDataFolder() / "settings.json", ""), "");
+    EXPECT_EQ(s.getString("urlServer", "missing"), "");
 }
 
 TEST(ServiceSettings, SettingsFeedTheServicesAndTheCommandLineChoosesTheNetwork) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -561,32 +563,72 @@ struct MoreGames {
 TEST(GUIMoreGames, OneButtonPerLinkInFeedOrderWithIconOrPlaceholder) {
     MoreGames m;
     const std::string png = FileBytes(GameDataFolder() / "sprites" / "ui_btn_home.png");
-    m.feed->linkGameArray = {"https://games.example/one", "market://details?id=x",
-                             "https://games.example/three", "https://games.example/four"};
-    m.feed->texture2DArray = {GameIcon{png, ""}, GameIcon{png, ""}, GameIcon{"\x89PNG\r\n\x1a\nbroken", ""}};
+    const std::string tall = FileBytes(GameDataFolder() / "sprites" / "road_straight.png"); // 360x640
+    m.feed->linkGameArray = {"https://games.example/one", "https://games.example/two",
+                             "https://games.example/three", "https://games.example/four",
+                             "https://games.example/five"};
+    m.feed->texture2DArray = {GameIcon{png, ""}, GameIcon{png, ""}, GameIcon{"\x89PNG\r\n\x1a\nbroken", ""},
+                              GameIcon{tall, ""}};
     Gui().ShowGameOverPanel();
     ASSERT_TRUE(m.g.shown("MoreGamesGroup"));
     auto b = m.buttons();
-    ASSERT_EQ(b.size(), 4u);
+    ASSERT_EQ(b.size(), 5u);
     auto sprite = [&](size_t i) { return b[i]->GetComponent<engine::Image>()->sprite; };
     EXPECT_NE(sprite(0), "ui_game_placeholder");
     EXPECT_EQ(sprite(1), sprite(0)) << "the same image makes the same sprite";
     EXPECT_EQ(sprite(2), "ui_game_placeholder") << "does not decode";
-    EXPECT_EQ(sprite(3), "ui_game_placeholder") << "no icon yet";
+    EXPECT_EQ(sprite(3), "ui_game_placeholder") << "larger than an icon may be";
+    EXPECT_EQ(sprite(4), "ui_game_placeholder") << "no icon yet";
     // Laid out left to right, not stacked.
     EXPECT_LT(b[0]->GetComponent<engine::RectTransform>()->screenRect().x,
               b[1]->GetComponent<engine::RectTransform>()->screenRect().x);
 }
 
-TEST(GUIMoreGames, TappingOpensOnlyWebLinks) {
+TEST(GUIMoreGames, OnlyWebLinksGetAButtonAndATapOpensIt) {
     MoreGames m;
-    m.feed->linkGameArray = {"market://details?id=x", "https://games.example/two"};
+    m.feed->linkGameArray = {"market://details?id=x", "https://games.example/two", "javascript:alert(1)"};
     Gui().ShowGameOverPanel();
     auto b = m.buttons();
-    ASSERT_EQ(b.size(), 2u);
-    for (auto* o : b)
-        o->GetComponent<engine::Button>()->Invoke();
+    ASSERT_EQ(b.size(), 1u);
+    b[0]->GetComponent<engine::Button>()->Invoke();
     EXPECT_EQ(m.opened, std::vector<std::string>{"https://games.example/two"});
+}
+
+TEST(GUIMoreGames, AtMostTwelveGamesInRowsThatFitTheGroup) {
+    struct Case {
+        size_t links;
+        size_t shown;
+        size_t rows;
+    };
+    for (const Case c : {Case{1, 1, 1}, Case{4, 4, 1}, Case{8, 8, 2}, Case{12, 12, 2}, Case{30, 12, 2}}) {
+        SCOPED_TRACE(std::to_string(c.links) + " links");
+        MoreGames m;
+        for (size_t k = 0; k < c.links; ++k)
+            m.feed->linkGameArray.push_back("https://games.example/" + std::to_string(k));
+        Gui().ShowGameOverPanel();
+        auto b = m.buttons();
+        ASSERT_EQ(b.size(), c.shown);
+        const engine::Rect box =
+            m.g.find("MoreGamesContent")->GetComponent<engine::RectTransform>()->screenRect();
+        std::vector<engine::Rect> cells;
+        std::set<float> rows;
+        for (auto* o : b) {
+            const engine::Rect r = o->GetComponent<engine::RectTransform>()->screenRect();
+            EXPECT_GE(r.width, box.height / 3) << "readable";
+            EXPECT_FLOAT_EQ(r.width, r.height);
+            EXPECT_GE(r.x, box.x - 0.5f);
+            EXPECT_LE(r.xMax(), box.xMax() + 0.5f);
+            EXPECT_GE(r.y, box.y - 0.5f);
+            EXPECT_LE(r.y + r.height, box.y + box.height + 0.5f);
+            for (const engine::Rect& other : cells)
+                EXPECT_FALSE(r.x < other.xMax() && other.x < r.xMax() && r.y < other.y + other.height &&
+                             other.y < r.y + r.height)
+                    << "cells overlap";
+            cells.push_back(r);
+            rows.insert(std::round(r.y));
+        }
+        EXPECT_EQ(rows.size(), c.rows);
+    }
 }
 
 TEST(GUIMoreGames, NoLinksNoGroup) {
