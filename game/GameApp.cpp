@@ -134,6 +134,7 @@ int RunGame(const GameOptions& given, const char* argv0) {
     eo.fullscreen = o.fullscreen;
     eo.fixedFrameTime = o.dt;
     eo.soundOut = o.soundOut;
+    eo.widestScreen = kWidestScreen;
     if (headless) {
         eo.width = o.windowGiven ? o.width : 1080;
         eo.height = o.windowGiven ? o.height : 1920;

@@ -1,5 +1,7 @@
 #include "game/HeadlessGame.h"
 
+#include "game/GameSetup.h"
+
 #include <atomic>
 #include <random>
 
@@ -48,6 +50,7 @@ EngineOptions MakeOptions(const HeadlessGameOptions& o) {
     e.fixedFrameTime = o.dt;
     e.sound = o.sound ? EngineOptions::Sound::Loopback : EngineOptions::Sound::Silent;
     e.offscreenDrawing = o.drawing;
+    e.widestScreen = kWidestScreen;
     return e;
 }
 } // namespace

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +19,10 @@ namespace engine {
 class Template;
 class AssetStore;
 
-// The output surface in pixels, and the device settings that go with it.
+// The game's screen in pixels, and the device settings that go with it. A
+// window wider than `widest` (width / height, 0 for any) holds the screen as
+// a centred column of its full height; `left` is that column's left edge in
+// the window's pixels and `windowWidth` the window's own width.
 struct Screen {
     int width = 1080;
     int height = 1920;
@@ -25,6 +30,23 @@ struct Screen {
     int sleepTimeout = -2; // -1 never sleep, -2 the system setting
     int targetFrameRate = 60;
     int vSyncCount = 1;
+    float widest = 0;
+    int left = 0;
+    int windowWidth = 1080;
+
+    // The screen for a surface of this many pixels.
+    void fit(int surfaceWidth, int surfaceHeight) {
+        windowWidth = surfaceWidth;
+        height = surfaceHeight;
+        width = surfaceWidth;
+        // Never narrower than `widest`: at that shape the game is exactly as there.
+        if (widest > 0 && surfaceHeight > 0 && surfaceWidth > 0) {
+            const auto column =
+                static_cast<int>(std::ceil(static_cast<float>(surfaceHeight) * widest - 0.01f));
+            width = std::clamp(column, 1, surfaceWidth);
+        }
+        left = (surfaceWidth - width) / 2;
+    }
 };
 
 // The running game: objects, their components and routines, time, scenes, and

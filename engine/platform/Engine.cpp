@@ -93,6 +93,31 @@ AudioDevice OpenSound(const EngineOptions& o) {
     return AudioDevice::openSilent();
 }
 
+// Pointer and finger positions from the window's into the game's screen,
+// which a wider window holds as a centred column.
+void ToGameScreen(SDL_Event& e, const Screen& s, float pixelScale, int windowWidthPoints) {
+    if (s.left == 0 || s.width <= 0 || pixelScale <= 0) return;
+    const auto left = static_cast<int>(static_cast<float>(s.left) / pixelScale);
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        e.button.x -= left;
+        break;
+    case SDL_MOUSEMOTION:
+        e.motion.x -= left;
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+        const float px = e.tfinger.x * static_cast<float>(windowWidthPoints) * pixelScale;
+        e.tfinger.x = (px - static_cast<float>(s.left)) / static_cast<float>(s.width);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void RegisterEngineComponents() {
     static bool done = false;
     if (done) return;
@@ -132,9 +157,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     audio_ = std::make_unique<AudioSystem>(OpenSound(options_));
     ui_ = std::make_unique<UiSystem>();
 
+    world_.screen().widest = options_.widestScreen;
     if (options_.headless) {
-        world_.screen().width = options_.width;
-        world_.screen().height = options_.height;
+        world_.screen().fit(options_.width, options_.height);
         if (options_.offscreenDrawing) {
             renderer_ = Renderer::Offscreen(options_.width, options_.height);
             renderer_->setHeadless(true);
@@ -151,8 +176,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
         fullscreen_ = options_.fullscreen;
         renderer_ = Renderer::ForWindow(win, true);
         desktop_ = std::make_unique<DesktopInput>();
-        world_.screen().width = renderer_->width();
-        world_.screen().height = renderer_->height();
+        renderer_->beginFrame(world_);
         SDL_SetClipboardText(""); // touches the clipboard so the first share is quick
     }
 
@@ -347,6 +371,7 @@ void Engine::pollEvents() {
         default:
             break;
         }
+        ToGameScreen(e, world_.screen(), pixelScale_, ww);
         desktop_->handle(&e, pixelScale_, wh);
     }
 }

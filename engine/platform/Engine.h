@@ -27,6 +27,7 @@ struct EngineOptions {
     enum class Sound { Auto, System, Loopback, Silent } sound = Sound::Auto;
     std::filesystem::path soundOut; // loopback mix written to this WAV when set
     bool offscreenDrawing = true;   // headless: keep a software renderer for screenshots
+    float widestScreen = 0;         // width / height; a wider window shows a centred column (0: any)
     std::string title = "Kestrun";
 };
 

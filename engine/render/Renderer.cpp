@@ -155,7 +155,8 @@ struct Renderer::Impl {
     bool software = false;         // SDL's software renderer draws (offscreen, or a window without a GPU)
     SDL_Renderer* sdl = nullptr;
     bool headless = false;
-    int w = 0, h = 0;
+    int w = 0, h = 0;         // the whole surface
+    int viewX = 0, viewW = 0; // the game's screen within it (a wider window's centred column)
     World* lastWorld = nullptr;
     bool haveFrame = false; // the target still holds the last drawn frame
     std::filesystem::path pendingShot;
@@ -542,13 +543,30 @@ struct Renderer::Impl {
     }
 
     void execute(Renderer& r) {
+        // A wider window holds the game's screen in a column with a plain
+        // border beside it; a clear then fills the column alone.
+        const bool column = viewX > 0 || viewW < w;
+        SDL_RenderSetViewport(sdl, nullptr);
+        if (column) {
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl, 16, 20, 34, 255);
+            const SDL_Rect sides[2] = {{0, 0, viewX, h}, {viewX + viewW, 0, w - viewX - viewW, h}};
+            SDL_RenderFillRects(sdl, sides, 2);
+            const SDL_Rect inside{viewX, 0, viewW, h};
+            SDL_RenderSetViewport(sdl, &inside);
+        }
         for (size_t i = 0; i < used; ++i) {
             const Cmd& c = cmds[i];
             switch (c.kind) {
             case Cmd::Kind::Clear:
                 SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
                 SDL_SetRenderDrawColor(sdl, To8(c.color.r), To8(c.color.g), To8(c.color.b), 255);
-                SDL_RenderClear(sdl);
+                if (column) {
+                    const SDL_FRect all{0, 0, static_cast<float>(viewW), static_cast<float>(h)};
+                    SDL_RenderFillRectF(sdl, &all);
+                } else {
+                    SDL_RenderClear(sdl);
+                }
                 break;
             case Cmd::Kind::Sprite:
                 copySprite(*c.tex, c.dst, c.fill, c.color, c.angle, static_cast<SDL_RendererFlip>(c.flip));
@@ -587,7 +605,7 @@ struct Renderer::Impl {
         for (const Draw& d : draws) {
             if (!d.tex->opaque || d.color.a < 1 || d.angle != 0) continue;
             int x = static_cast<int>(d.dst.x), y = static_cast<int>(d.dst.y);
-            if (x > 0 || x + static_cast<int>(d.dst.w) < w) continue;
+            if (x > 0 || x + static_cast<int>(d.dst.w) < viewW) continue;
             spans.emplace_back(y, y + static_cast<int>(d.dst.h));
         }
         std::sort(spans.begin(), spans.end());
@@ -616,7 +634,7 @@ struct Renderer::Impl {
                 if (pw <= 0 || ph <= 0) continue;
                 Vec3 at = cam->WorldToScreenPoint(t.position());
                 float reach = 0.5f * std::hypot(pw, ph);
-                if (at.x + reach < 0 || at.x - reach > static_cast<float>(w) || at.y + reach < 0 ||
+                if (at.x + reach < 0 || at.x - reach > static_cast<float>(viewW) || at.y + reach < 0 ||
                     at.y - reach > static_cast<float>(h))
                     continue;
                 const Tex* tex = sprite(s->sprite, world.assets().dataDir());
@@ -647,7 +665,13 @@ struct Renderer::Impl {
         out.width = w;
         out.height = h;
         out.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-        return SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
+        // The whole surface, the border beside the column too.
+        SDL_Rect column{viewX, 0, viewW, h};
+        SDL_RenderSetViewport(sdl, nullptr);
+        const bool ok =
+            SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
+        if (viewX > 0 || viewW < w) SDL_RenderSetViewport(sdl, &column);
+        return ok;
     }
 };
 
@@ -671,6 +695,7 @@ std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, bool vsync) {
     impl->software = SDL_GetRendererInfo(impl->sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     impl->syncSize();
     SDL_AddEventWatch(Impl::WatchWindow, impl.get());
+    impl->viewW = impl->w;
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -684,6 +709,7 @@ std::unique_ptr<Renderer> Renderer::Offscreen(int width, int height) {
     if (!impl->sdl) throw std::runtime_error(std::string("no software renderer: ") + SDL_GetError());
     impl->w = width;
     impl->h = height;
+    impl->viewW = width;
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -705,7 +731,7 @@ bool Renderer::headless() const {
     return impl_->headless;
 }
 int Renderer::width() const {
-    return impl_->w;
+    return impl_->viewW > 0 ? impl_->viewW : impl_->w;
 }
 int Renderer::height() const {
     return impl_->h;
@@ -713,8 +739,9 @@ int Renderer::height() const {
 
 void Renderer::beginFrame(World& w) {
     impl_->syncSize();
-    w.screen().width = impl_->w;
-    w.screen().height = impl_->h;
+    w.screen().fit(impl_->w, impl_->h);
+    impl_->viewX = w.screen().left;
+    impl_->viewW = w.screen().width;
 }
 
 void Renderer::draw(World& w) {

@@ -30,7 +30,7 @@ class Renderer : public Module {
     // Headless: frames are not drawn unless a screenshot asks for one.
     void setHeadless(bool on);
     bool headless() const;
-    int width() const; // the drawable size in pixels
+    int width() const; // the game's screen in pixels (a wider window's centred column)
     int height() const;
 
     void beginFrame(World& w) override; // keeps w.screen() at the drawable size

@@ -82,8 +82,7 @@ namespace {
 
 class HouseBanner : public BannerView, public std::enable_shared_from_this<HouseBanner> {
   public:
-    HouseBanner(std::weak_ptr<HouseAdsSdk::Core> core, float height)
-        : core_(std::move(core)), height_(height) {}
+    explicit HouseBanner(std::weak_ptr<HouseAdsSdk::Core> core) : core_(std::move(core)) {}
     void LoadAd(const AdRequest&) override {
         auto c = core_.lock();
         if (!c || destroyed_) return;
@@ -100,12 +99,19 @@ class HouseBanner : public BannerView, public std::enable_shared_from_this<House
     void Hide() override { visible_ = false; }
     void Show() override { visible_ = true; }
     void Destroy() override { destroyed_ = true; }
-    float GetHeightInPixels() const override { return height_; }
+    // Nothing shows before the banner loads, nor after a failed load.
+    // As an adaptive banner its height follows the screen's width (and a
+    // resized window), so a taller screen gives it no more than 9:16 does.
+    float GetHeightInPixels() const override {
+        if (!loaded_ || !engine::World::hasCurrent()) return 0.0f;
+        const engine::Screen& s = engine::screen();
+        return kBannerShareOfScreen *
+               std::min(static_cast<float>(s.height), static_cast<float>(s.width) * 16.0f / 9.0f);
+    }
     bool drawn() const { return loaded_ && visible_ && !destroyed_; }
 
   private:
     std::weak_ptr<HouseAdsSdk::Core> core_;
-    float height_;
     std::atomic<bool> loaded_{false}, visible_{true}, destroyed_{false};
 };
 
@@ -330,9 +336,7 @@ void HouseAdsSdk::Initialize(const std::string&) {
 }
 
 std::shared_ptr<BannerView> HouseAdsSdk::CreateBanner(const std::string&, AdSize, AdPosition) {
-    float height =
-        engine::World::hasCurrent() ? kBannerShareOfScreen * static_cast<float>(engine::screen().height) : 0;
-    auto b = std::make_shared<HouseBanner>(core_, height);
+    auto b = std::make_shared<HouseBanner>(core_);
     std::lock_guard lock(core_->m);
     std::erase_if(core_->banners, [](auto& w) { return w.expired(); });
     core_->banners.push_back(b);

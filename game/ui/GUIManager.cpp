@@ -142,34 +142,58 @@ void GUIManager::Start() {
     }
 }
 
+// Runs at scene start and again whenever the window changes shape (a desktop
+// window can be resized at any time); every run starts from the scene's values.
 void GUIManager::UpdateResolution() {
     PlayingBand::lift = 0;
+    laidWidth_ = screen().width;
+    laidHeight_ = screen().height;
     auto* scaler = gameObject().GetComponent<CanvasScaler>();
     Camera* cam = Camera::main();
     if (!scaler || !cam) return;
+    if (!sceneView_.kept) {
+        sceneView_ = {true, cam->orthographicSize, cam->transform().position().y, scaler->matchWidthOrHeight,
+                      footerPanel ? footerPanel->sizeDelta : Vec2{}};
+    }
     const float refW = scaler->referenceResolution.x, refH = scaler->referenceResolution.y;
     const float a = cam->aspect();
-    if (a >= refW / refH) return;
-    // Same world width as at the reference shape; the view grows upwards
-    // from world height 0.
-    Vec3 p = cam->transform().position();
-    const float sceneTop = p.y + cam->orthographicSize;
-    const float size = ((refW / a) * cam->orthographicSize) / refH;
+    float size = sceneView_.size, y = sceneView_.y, match = sceneView_.match;
+    if (a < refW / refH) {
+        // Same world width as at the reference shape; the view grows upwards
+        // from world height 0.
+        size = ((refW / a) * sceneView_.size) / refH;
+        y = size;
+        match = 0;
+    }
     cam->orthographicSize = size;
-    cam->transform().setPosition({p.x, size, p.z});
-    PlayingBand::lift = (size + size) - sceneTop;
-    scaler->matchWidthOrHeight = 0;
+    Vec3 p = cam->transform().position();
+    cam->transform().setPosition({p.x, y, p.z});
+    scaler->matchWidthOrHeight = match;
+    PlayingBand::lift = (y + size) - (sceneView_.y + sceneView_.size);
+    // At every shape: the strip runs between the bottom edge and the top bar.
     if (backgroundManager) backgroundManager->UpdateMiniMap();
+    if (footerDue_) LayOutFooter();
 }
 
 Routine GUIManager::UpdateFooterPanel() {
     co_await Seconds{2};
+    footerDue_ = true;
+    LayOutFooter();
+}
+
+// From then on the footer follows the banner: one that loads later, or a
+// window that changes shape, still leaves nothing under it.
+void GUIManager::LayOutFooter() {
     const float bannerHeight = AdsManager::Instance ? AdsManager::Instance->GetBannerHeight() : 0.0f;
-    if (bannerHeight > 0 && footerPanel) {
+    laidBanner_ = bannerHeight;
+    if (!footerPanel) return;
+    if (bannerHeight > 0) {
         auto* root = gameObject().GetComponent<RectTransform>();
         const float h = root ? root->rectSize().y : static_cast<float>(screen().height);
         const float screenHeight = static_cast<float>(screen().height);
         footerPanel->sizeDelta = {footerPanel->sizeDelta.x, ((bannerHeight * h) / screenHeight) + 10};
+    } else if (sceneView_.kept) {
+        footerPanel->sizeDelta = sceneView_.footer;
     }
 }
 
@@ -358,11 +382,38 @@ void GUIManager::ShowGameOverPanel() {
     SetText(scoreTextGameOverPanel, std::to_string(SaveManager::score));
     SetText(highScoreTextGameOverPanel, std::to_string(SaveManager::highScore));
     EnableMoreGames();
+    if (!IsShown(moreGamesGroup)) CloseUpGameOverPanel();
+}
+
+// Without a more-games row the panel would keep an empty band where it goes:
+// the panel loses the row's height and the gap below it, and the buttons
+// under the row come up (the panel's top stays where it is).
+void GUIManager::CloseUpGameOverPanel() {
+    if (!gameOverPanel || !moreGamesGroup) return;
+    auto* panel = gameOverPanel->GetComponent<RectTransform>();
+    auto* group = moreGamesGroup->GetComponent<RectTransform>();
+    if (!panel || !group || moreGamesGroup->transform().parent() != &gameOverPanel->transform()) return;
+    const float groupBottom = group->anchoredPosition.y - group->sizeDelta.y * group->pivot.y;
+    float below = 0; // the top of what sits under the row
+    for (Transform* c : gameOverPanel->transform().children()) {
+        auto* rt = c->gameObject().GetComponent<RectTransform>();
+        if (!rt || rt == group || rt->anchorMax.y != 0) continue;
+        const float top = rt->anchoredPosition.y + rt->sizeDelta.y * (1 - rt->pivot.y);
+        if (top <= groupBottom) below = std::max(below, top);
+    }
+    const float shrink = group->sizeDelta.y + (groupBottom - below);
+    if (shrink <= 0 || shrink >= panel->sizeDelta.y) return;
+    panel->sizeDelta.y -= shrink;
+    panel->anchoredPosition.y += shrink * (1 - panel->pivot.y);
 }
 
 // --- pause and buttons
 
 void GUIManager::Update() {
+    if (screen().width != laidWidth_ || screen().height != laidHeight_)
+        UpdateResolution();
+    else if (footerDue_ && AdsManager::Instance && AdsManager::Instance->GetBannerHeight() != laidBanner_)
+        LayOutFooter();
     const Input* in = world().module<Input>();
     if (in && in->backPressed()) ShowPausePanel();
 }

@@ -87,9 +87,11 @@ class GUIManager : public engine::Component {
 
   private:
     void UpdateResolution();
+    void LayOutFooter();
     void UpdateAudioImage();
     void RunInterstitialAction(int actionId);
     void LayOutMoreGames();
+    void CloseUpGameOverPanel();
     engine::Routine UpdateFooterPanel();
     engine::Routine ShowSplashSceneStart();
     engine::Routine ShowPointsBonusProcess(engine::Vec3 pos);
@@ -98,4 +100,15 @@ class GUIManager : public engine::Component {
     engine::Routine ShowSplashSceneEnd();
     engine::Routine ShowEmptyFuelBoxProcess();
     engine::Routine ShowRewardVideoPanel();
+
+    // The scene's own camera and scaler values, which every adaptation to a
+    // new window shape starts from; and the shape and banner last laid out.
+    struct SceneView {
+        bool kept = false;
+        float size = 0, y = 0, match = 0;
+        engine::Vec2 footer{};
+    } sceneView_;
+    int laidWidth_ = 0, laidHeight_ = 0;
+    bool footerDue_ = false;
+    float laidBanner_ = 0;
 };

@@ -32,7 +32,8 @@ void BackgroundManager::Describe(Fields<BackgroundManager>& f) {
         "enemyManager", &BackgroundManager::enemyManager)("miniMap", &BackgroundManager::miniMap)(
         "startFlag", &BackgroundManager::startFlag)("finishFlag", &BackgroundManager::finishFlag)(
         "miniCar", &BackgroundManager::miniCar)("finishBoxPrefab", &BackgroundManager::finishBoxPrefab)(
-        "superManPrefab", &BackgroundManager::superManPrefab)("courses", &BackgroundManager::courses);
+        "superManPrefab", &BackgroundManager::superManPrefab)("courses", &BackgroundManager::courses)(
+        "miniMapClearance", &BackgroundManager::miniMapClearance);
 }
 
 void BackgroundManager::Start() {
@@ -68,32 +69,60 @@ void BackgroundManager::SpawnFirstMaps() {
     }
 }
 
+// Also during a race, when the window changes shape: the car marker keeps its
+// share of the way, and the road streams up to the view's new top edge.
 void BackgroundManager::UpdateMiniMap() {
     Camera* cam = Camera::main();
     if (!cam) return;
-    float h = 2 * cam->orthographicSize;
-    if (miniMap) miniMap->size = {miniMap->size.x, h};
+    const float progress = started && startFlag && miniDistance != 0
+                               ? (miniCarPos.y - startFlag->transform().position().y) / miniDistance
+                               : 0.0f;
+    const float h = 2 * cam->orthographicSize;
+    const float camY = cam->transform().position().y;
+    const float low = camY - cam->orthographicSize + miniMapClearance.x;
+    const float high = camY + cam->orthographicSize - miniMapClearance.y;
+    if (miniMap) {
+        miniMap->size = {miniMap->size.x, high - low};
+        Vec3 p = miniMap->transform().position();
+        miniMap->transform().setPosition({p.x, (low + high) / 2, p.z});
+    }
     if (startFlag) {
         Vec3 p = startFlag->transform().position();
         startFlag->transform().setPosition({p.x, 0.2f * h, 0});
         if (miniCar) miniCar->transform().setPosition(startFlag->transform().position());
     }
+    // At the strip's top end, clear of the top bar.
     if (finishFlag) {
         Vec3 p = finishFlag->transform().position();
-        finishFlag->transform().setPosition({p.x, 0.9f * h, 0});
+        finishFlag->transform().setPosition({p.x, high, 0});
+    }
+    if (!started) return;
+    MeasureCamera();
+    if (startFlag && finishFlag)
+        miniDistance = finishFlag->transform().position().y - startFlag->transform().position().y;
+    scaleFactor = courseDistance != 0 ? miniDistance / courseDistance : 0;
+    if (miniCar) {
+        miniCarPos = miniCar->transform().position();
+        miniCarPos.y += progress * miniDistance;
+        miniCar->transform().setPosition(miniCarPos);
     }
 }
 
-void BackgroundManager::StartGame() {
+void BackgroundManager::MeasureCamera() {
     if (Camera* cam = Camera::main()) {
         float camY = cam->transform().position().y;
         maxHeightCamera = camY + cam->orthographicSize;
         minHeightCamera = camY - cam->orthographicSize;
     }
+}
+
+void BackgroundManager::StartGame() {
+    MeasureCamera();
     if (startFlag && finishFlag)
         miniDistance = finishFlag->transform().position().y - startFlag->transform().position().y;
     scaleFactor = courseDistance != 0 ? miniDistance / courseDistance : 0;
     if (miniCar) miniCarPos = miniCar->transform().position();
+    started = true;
     moveMapCourtine = StartCoroutine(MoveMaps());
 }
 

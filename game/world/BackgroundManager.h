@@ -26,6 +26,9 @@ class BackgroundManager : public engine::Component {
     engine::TemplateRef finishBoxPrefab;
     engine::TemplateRef superManPrefab;
     std::vector<Course> courses;
+    // World units the mini-map strip keeps clear of the view's bottom edge
+    // and of its top edge (where the top bar lies over the view).
+    engine::Vec2 miniMapClearance{0, 0};
 
     static void Describe(engine::Fields<BackgroundManager>& f);
     void Start() override;
@@ -50,6 +53,7 @@ class BackgroundManager : public engine::Component {
     engine::Routine MoveMaps();
     void UpdateMiniMap(float d);
     void CheckSuperManFlying();
+    void MeasureCamera();
 
     std::vector<const engine::Template*> listMapsPrefab;
     std::vector<engine::Handle<engine::GameObject>> listMaps;
@@ -60,6 +64,7 @@ class BackgroundManager : public engine::Component {
     float scaleFactor = 0;
     engine::Vec3 miniCarPos{};
     bool superManFlying = false;
+    bool started = false;
     float maxHeightCamera = 0;
     float minHeightCamera = 0;
 };

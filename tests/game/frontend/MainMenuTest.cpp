@@ -218,11 +218,11 @@ TEST_F(MainMenuTest, SoundOffIsSilentAndSoundOnClicks) {
 }
 
 TEST_F(MainMenuTest, StartBlinksWipesSavesAndLoadsTheRace) {
-    // 0.085 s is five frames of 0.017 s; a wider screen than 9:16 shows the
-    // wipe grows to the menu's own width.
+    // 0.085 s is five frames of 0.017 s; a window wider than 9:16 holds the
+    // menu in a 9:16 column, and the wipe grows to the menu's own width.
     HeadlessGame g({.scene = 0, .width = 1200, .height = 1920, .dt = 0.017f});
     const float width = g.find("MainMenu")->GetComponent<RectTransform>()->rectSize().x;
-    ASSERT_NEAR(width, 1200, 0.5f);
+    ASSERT_NEAR(width, 1080, 0.5f);
     const int countBefore = SaveManager::playCounts;
     auto wipe = [&] { return g.find("SplashScene")->GetComponent<RectTransform>()->sizeDelta; };
 

@@ -154,6 +154,32 @@ TEST(HouseAdsSdk, InAWorldTheVideoPlaysThroughAPauseAndTheContinueFollows) {
     EXPECT_FALSE(ConfigureAds("sometimes"));
 }
 
+// The banner's height is what it covers: none before it loads or when it
+// fails, and on a taller screen no more of the width than at 9:16.
+TEST(HouseAdsSdk, TheBannerReportsTheHeightItCovers) {
+    struct Case {
+        const char* mode;
+        int width, height;
+        float loaded; // reported once loaded
+    } cases[] = {{"house", 1080, 1920, 0.08f * 1920},
+                 {"house", 1080, 2400, 0.08f * 1920},
+                 {"house", 360, 1080, 0.08f * 640},
+                 {"fail", 1080, 1920, 0}};
+    for (const Case& c : cases) {
+        engine::World world;
+        world.screen().fit(c.width, c.height);
+        ASSERT_TRUE(ConfigureAds(c.mode));
+        auto& a = world.CreateObject("Ads").AddComponent<AdsManager>();
+        world.AwakePending();
+        world.step(1.0f / 60);
+        EXPECT_EQ(a.GetBannerHeight(), 0.0f) << c.mode << " before it loads";
+        for (int i = 0; i < 70; ++i)
+            world.step(1.0f / 60);
+        EXPECT_FLOAT_EQ(a.GetBannerHeight(), c.loaded) << c.mode << " " << c.width << "x" << c.height;
+    }
+    ConfigureAds("off");
+}
+
 TEST(HouseAdsSdk, TheGamesButtonsTakeNoPressesWhileAnAdFillsTheScreen) {
     engine::Input input;
     engine::UiSystem ui;

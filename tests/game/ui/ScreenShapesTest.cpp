@@ -1,0 +1,161 @@
+// From 1:3 to 2:1 and through window resizes: every button and label lies on
+// the screen and clear of the banner, and so does the player's car.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/HeadlessGame.h"
+#include "game/core/GameManager.h"
+#include "game/core/SaveManager.h"
+#include "game/frontend/AdsManager.h"
+#include "game/services/AdsSetup.h"
+#include "game/ui/GUIManager.h"
+#include "game/world/BackgroundManager.h"
+#include "game/world/MapElement.h"
+
+namespace {
+
+struct Shape {
+    int width, height;
+};
+
+std::string Name(const Shape& s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
+float Banner() {
+    return AdsManager::Instance ? AdsManager::Instance->GetBannerHeight() : 0.0f;
+}
+
+// What is off the game's screen or under the banner, one line each.
+std::string Misplaced(HeadlessGame& g, const std::string& where) {
+    const engine::Screen& s = g.world().screen();
+    const float banner = Banner();
+    const float slack = 0.5f;
+    std::ostringstream bad;
+    auto check = [&](const std::string& what, engine::Rect r) {
+        if (r.x < -slack || r.y < -slack || r.xMax() > static_cast<float>(s.width) + slack ||
+            r.yMax() > static_cast<float>(s.height) + slack)
+            bad << where << ": " << what << " off the screen\n";
+        else if (r.y < banner - slack)
+            bad << where << ": " << what << " under the banner (" << r.y << " < " << banner << ")\n";
+    };
+    for (const auto& o : g.world().objects()) {
+        if (o->destroying() || !o->activeInHierarchy()) continue;
+        const auto* rt = o->GetComponent<engine::RectTransform>();
+        if (!rt) continue;
+        const auto* button = o->GetComponent<engine::Button>();
+        const auto* text = o->GetComponent<engine::Text>();
+        if ((button && button->usable()) || (text && !text->text.empty())) check(o->name(), rt->screenRect());
+    }
+    if (engine::GameObject* car = g.find("Player"); car && car->activeInHierarchy()) {
+        const engine::Camera* cam = engine::Camera::main(g.world());
+        const auto* sprite = car->GetComponent<engine::SpriteRenderer>();
+        if (cam && sprite) {
+            const float k = cam->pixelsPerUnit();
+            engine::Vec3 at = cam->WorldToScreenPoint(car->transform().position());
+            check("the car", {at.x - sprite->size.x * k / 2, at.y - sprite->size.y * k / 2,
+                              sprite->size.x * k, sprite->size.y * k});
+        }
+    }
+    return bad.str();
+}
+
+class ScreenShapes : public ::testing::TestWithParam<Shape> {
+  protected:
+    void SetUp() override { ASSERT_TRUE(ConfigureAds("house")); }
+    void TearDown() override { ConfigureAds("off"); }
+};
+
+TEST_P(ScreenShapes, TheMenuThePanelsAndTheCarFitAndStayClearOfTheBanner) {
+    const Shape shape = GetParam();
+    HeadlessGame g({.scene = 0, .width = shape.width, .height = shape.height});
+    ASSERT_TRUE(g.until([] { return Banner() > 0; }, 5)) << "no banner";
+    // The game's screen is a portrait column of the window at most 9:16 wide.
+    const engine::Screen& s = g.world().screen();
+    EXPECT_LE(static_cast<float>(s.width) / static_cast<float>(s.height), 9.0f / 16 + 0.002f);
+    EXPECT_EQ(s.left * 2 + s.width + (shape.width - s.width) % 2, shape.width);
+    EXPECT_EQ(Misplaced(g, "menu"), "");
+
+    g.loadScene(1);
+    ASSERT_TRUE(g.until([] { return GameManager::Instance && GameManager::Instance->GetGameState(); }, 15));
+    g.seconds(3);
+    EXPECT_EQ(Misplaced(g, "race"), "");
+    ASSERT_TRUE(g.click("PauseButton"));
+    g.frames(2);
+    ASSERT_TRUE(g.shown("PausePanel"));
+    EXPECT_EQ(Misplaced(g, "pause panel"), "");
+    ASSERT_TRUE(g.click("ResumeButton"));
+    g.frames(2);
+    GUIManager::Instance->ShowGameOverPanel();
+    g.frames(2);
+    ASSERT_TRUE(g.shown("GameOverPanel"));
+    EXPECT_EQ(Misplaced(g, "game-over panel"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(OneToThreeToTwoToOne, ScreenShapes,
+                         ::testing::Values(Shape{360, 1080}, Shape{360, 1020}, Shape{540, 1260},
+                                           Shape{540, 960}, Shape{1080, 2400}, Shape{1080, 1920},
+                                           Shape{900, 600}, Shape{1200, 600}, Shape{1920, 1080}),
+                         [](const auto& i) { return Name(i.param); });
+
+// A window resized mid-race (here as the engine sees it: a new screen size at
+// the start of a frame): the view, the interface and the mini map follow
+// within a frame, back to exactly the first layout, and the race goes on.
+TEST_F(ScreenShapes, AResizeMidRaceRelaysEverythingAndChangesNothingInTheRace) {
+    HeadlessGame g({.scene = 0, .width = 540, .height = 960});
+    ASSERT_TRUE(g.until([] { return Banner() > 0; }, 5));
+    g.loadScene(1);
+    ASSERT_TRUE(g.until([] { return GameManager::Instance && GameManager::Instance->GetGameState(); }, 15));
+    g.seconds(5);
+    engine::Camera* cam = engine::Camera::main(g.world());
+    ASSERT_NE(cam, nullptr);
+    const float size = cam->orthographicSize, camY = cam->transform().position().y;
+    const engine::Vec3 finish = g.find("FinishFlag")->transform().position();
+    const int loads = g.world().sceneLoads();
+
+    ASSERT_TRUE(g.click("PauseButton"));
+    g.frames(2);
+    const int score = SaveManager::score, fuel = GameManager::Instance->GetFuelTime();
+    const float car = g.find("MiniCar")->transform().position().y;
+    for (Shape shape : {Shape{1200, 600}, Shape{1080, 2400}, Shape{360, 1080}, Shape{540, 960}}) {
+        g.world().screen().fit(shape.width, shape.height);
+        g.frames(1);
+        EXPECT_EQ(Misplaced(g, "paused at " + Name(shape)), "");
+        // Below the top bar and above the bottom edge, at every shape.
+        const float top = cam->transform().position().y + cam->orthographicSize;
+        EXPECT_LT(g.find("FinishFlag")->transform().position().y, top - 1.58f) << Name(shape);
+        EXPECT_GT(g.find("StartFlag")->transform().position().y,
+                  cam->transform().position().y - cam->orthographicSize);
+    }
+    EXPECT_EQ(cam->orthographicSize, size);
+    EXPECT_EQ(cam->transform().position().y, camY);
+    EXPECT_EQ(g.find("FinishFlag")->transform().position().y, finish.y);
+    EXPECT_NEAR(g.find("MiniCar")->transform().position().y, car, 1e-4f);
+    EXPECT_EQ(SaveManager::score, score);
+    EXPECT_EQ(GameManager::Instance->GetFuelTime(), fuel);
+    EXPECT_TRUE(g.shown("PausePanel"));
+    EXPECT_EQ(g.world().sceneLoads(), loads);
+
+    // Taller mid-race: the road reaches the new top edge.
+    g.world().screen().fit(540, 1620);
+    ASSERT_TRUE(g.click("ResumeButton"));
+    g.seconds(3);
+    EXPECT_EQ(Misplaced(g, "racing at 540x1620"), "");
+    const float top = cam->transform().position().y + cam->orthographicSize;
+    float roadTop = 0;
+    for (const auto& m : g.find("BackgroundManager")->GetComponent<BackgroundManager>()->maps())
+        if (m)
+            roadTop = std::max(roadTop, m->transform().position().y + m->GetComponent<MapElement>()->height);
+    EXPECT_GE(roadTop, top) << "an empty band above the road";
+}
+
+} // namespace
