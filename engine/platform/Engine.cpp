@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "engine/audio/AudioSource.h"
@@ -149,7 +150,32 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 
     Uint32 sdlFlags = SDL_INIT_EVENTS;
     if (!options_.headless) sdlFlags |= SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
-    if (SDL_Init(sdlFlags) != 0) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+    // SDL falls back on a driver that shows nothing; unless someone asked for
+    // one, a windowed game without a display says so rather than run unseen.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+#if defined(__linux__) && !defined(__ANDROID__)
+    auto set = [](const char* name) {
+        const char* v = SDL_getenv(name);
+        return v && *v;
+    };
+    if (!options_.headless && !set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        g_engine = previous_;
+        throw std::runtime_error("no display found: set DISPLAY, or run with --headless");
+    }
+#endif
+    const bool initialised = SDL_Init(sdlFlags) == 0;
+    const char* driver = initialised && !options_.headless ? SDL_GetCurrentVideoDriver() : nullptr;
+    const bool unseen =
+        driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+    if (!options_.headless && (!asked || !*asked) && (!initialised || unseen)) {
+        if (initialised) SDL_Quit();
+        g_engine = previous_;
+        throw std::runtime_error("no display found: set DISPLAY, or run with --headless");
+    }
+    if (!initialised) {
+        g_engine = previous_;
+        throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+    }
 
     http_ = std::make_unique<HttpClient>();
     httpPump_ = std::make_unique<HttpPump>(*http_, options_.headless);
