@@ -48,8 +48,11 @@ void BM_RenderedRaceFrame(benchmark::State& state) {
     r->render(g.world()); // sprites loaded once, as in a running game
     // KESTRUN_BENCH_SHOT=FILE.png: see the frame measured.
     if (const char* shot = std::getenv("KESTRUN_BENCH_SHOT")) r->saveScreenshot(shot);
-    for (auto _ : state)
+    // A race's frames all differ; this one is drawn again each time as if so.
+    for (auto _ : state) {
+        r->invalidate();
         r->render(g.world());
+    }
 }
 BENCHMARK(BM_RenderedRaceFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -37,6 +37,12 @@ constexpr size_t kMaxTextBytes = 4u << 20;
 // unused for this many drawn frames, or oldest first past kMaxScaledBytes.
 constexpr uint64_t kScaledMaxAge = 120;
 constexpr size_t kMaxScaledBytes = 64u << 20;
+// A see-through copy up to this size keeps its transparency in its pixels (a
+// copy with an alpha change leaves SDL's fast blend); bigger ones, which may be
+// fading a whole screen, would make a copy a frame.
+constexpr int kBakedAlphaMaxPixels = 512 * 512;
+// See-through fills are copies of a strip this high, tiled.
+constexpr int kFillStrip = 32;
 
 Uint8 To8(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -153,6 +159,9 @@ struct Renderer::Impl {
     SDL_Window* window = nullptr;
     SDL_Surface* target = nullptr; // offscreen only
     bool software = false;         // SDL's software renderer draws (offscreen, or a window without a GPU)
+    // Software drawing: opaque sprites are kept in the target's own format, so
+    // copying them is a row copy rather than a conversion of every pixel.
+    Uint32 solidFormat = SDL_PIXELFORMAT_ARGB8888;
     SDL_Renderer* sdl = nullptr;
     bool headless = false;
     int w = 0, h = 0;         // the whole surface
@@ -176,7 +185,7 @@ struct Renderer::Impl {
     struct ScaledKey {
         const SDL_Surface* of;
         int w, h;
-        Uint32 tint; // 0xRRGGBB
+        Uint32 tint; // 0xRRGGBBAA
         friend bool operator==(const ScaledKey&, const ScaledKey&) = default;
     };
     struct ScaledHash {
@@ -207,6 +216,11 @@ struct Renderer::Impl {
     };
     std::unordered_map<std::string, TextTex> texts;
     size_t textBytes = 0;
+    struct Layout {
+        std::vector<std::string> lines;
+        uint64_t used = 0;
+    };
+    std::unordered_map<std::string, Layout> layouts;
     static size_t BytesOf(const TextTex& t) {
         return static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4;
     }
@@ -254,8 +268,8 @@ struct Renderer::Impl {
             return nullptr;
         }
         t.opaque = Opaque(s);
-        // In the target's own pixel format the software copies take their fast paths.
-        if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        Uint32 format = software && t.opaque ? solidFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
+        if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, format, 0)) {
             SDL_FreeSurface(s);
             s = c;
         }
@@ -263,7 +277,7 @@ struct Renderer::Impl {
         t.h = s->h;
         // Software drawing mostly draws scaled copies: the texture at the
         // sprite's own size waits until something draws it so.
-        if (software && s->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        if (software && s->format->format == format) {
             t.pixels = s;
             return &(sprites[name] = t);
         }
@@ -379,8 +393,8 @@ struct Renderer::Impl {
         t.pixels = nullptr;
     }
 
-    SDL_Texture* scaledFor(const Tex& t, int sw, int sh, Uint8 r, Uint8 g, Uint8 b) {
-        ScaledKey key{t.pixels, sw, sh, (Uint32{r} << 16) | (Uint32{g} << 8) | b};
+    SDL_Texture* scaledFor(const Tex& t, int sw, int sh, Uint8 r, Uint8 g, Uint8 b, Uint8 a = 255) {
+        ScaledKey key{t.pixels, sw, sh, (Uint32{r} << 24) | (Uint32{g} << 16) | (Uint32{b} << 8) | a};
         auto it = scaled.find(key);
         if (it != scaled.end()) {
             it->second.used = frame;
@@ -390,7 +404,7 @@ struct Renderer::Impl {
         if (!s) return nullptr;
         SDL_Texture* tex = nullptr;
         if (SDL_SoftStretchLinear(t.pixels, nullptr, s, nullptr) == 0) {
-            if (key.tint != 0xFFFFFF) Tint(s, r, g, b);
+            if (key.tint != 0xFFFFFFFF) Tint(s, r, g, b, a);
             tex = SDL_CreateTextureFromSurface(sdl, s);
         }
         SDL_FreeSurface(s);
@@ -401,8 +415,8 @@ struct Renderer::Impl {
         return tex;
     }
 
-    // The colour change a copy would make, as SDL makes it (x * mod / 255).
-    static void Tint(SDL_Surface* s, Uint8 r, Uint8 g, Uint8 b) {
+    // The colour and alpha change a copy would make, as SDL makes it (x * mod / 255).
+    static void Tint(SDL_Surface* s, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
         SDL_LockSurface(s);
         const SDL_PixelFormat* f = s->format;
         for (int y = 0; y < s->h; ++y) {
@@ -411,7 +425,7 @@ struct Renderer::Impl {
                 Uint8 pr, pg, pb, pa;
                 SDL_GetRGBA(row[x], f, &pr, &pg, &pb, &pa);
                 row[x] = SDL_MapRGBA(f, static_cast<Uint8>(pr * r / 255), static_cast<Uint8>(pg * g / 255),
-                                     static_cast<Uint8>(pb * b / 255), pa);
+                                     static_cast<Uint8>(pb * b / 255), static_cast<Uint8>(pa * a / 255));
             }
         }
         SDL_UnlockSurface(s);
@@ -449,16 +463,21 @@ struct Renderer::Impl {
         int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
         bool plain = angle == 0 && flip == SDL_FLIP_NONE;
         if (t.pixels && plain && dw > 0 && dh > 0 && (dw != t.w || dh != t.h) &&
-            static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4 <= kMaxScaledBytes / 4)
-            if (SDL_Texture* s = scaledFor(t, dw, dh, To8(c.r), To8(c.g), To8(c.b))) {
+            static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4 <= kMaxScaledBytes / 4) {
+            // Alpha goes into the copy only where the pixels can hold it.
+            bool bake = c.a < 1 && t.pixels->format->Amask && dw * dh <= kBakedAlphaMaxPixels;
+            Uint8 alpha = bake ? To8(c.a) : 255;
+            if (SDL_Texture* s = scaledFor(t, dw, dh, To8(c.r), To8(c.g), To8(c.b), alpha)) {
                 int shown = fill < 1 ? std::max(1, static_cast<int>(dst.w * fill)) : dw;
                 SDL_Rect src{0, 0, shown, dh};
                 SDL_FRect to{static_cast<float>(static_cast<int>(dst.x)),
                              static_cast<float>(static_cast<int>(dst.y)), static_cast<float>(shown),
                              static_cast<float>(dh)};
-                copy(s, fill < 1 ? &src : nullptr, to, Color{1, 1, 1, c.a}, 0, SDL_FLIP_NONE, t.opaque);
+                copy(s, fill < 1 ? &src : nullptr, to, Color{1, 1, 1, bake ? 1 : c.a}, 0, SDL_FLIP_NONE,
+                     t.opaque && !bake);
                 return;
             }
+        }
         SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(t.w * fill))), t.h};
         if (fill < 1) dst.w *= fill;
         if (SDL_Texture* tex = textureOf(t))
@@ -466,6 +485,13 @@ struct Renderer::Impl {
     }
 
     void evictTexts() {
+        bool crowded = layouts.size() > kMaxTexts;
+        for (auto it = layouts.begin(); it != layouts.end();) {
+            if (frame - it->second.used > kTextMaxAge || (crowded && it->second.used != frame))
+                it = layouts.erase(it);
+            else
+                ++it;
+        }
         bool full = texts.size() > kMaxTexts || textBytes > kMaxTextBytes;
         for (auto it = texts.begin(); it != texts.end();) {
             if (frame - it->second.used > kTextMaxAge || (full && it->second.used != frame)) {
@@ -581,7 +607,33 @@ struct Renderer::Impl {
         }
     }
 
+    // A strip of one see-through colour, made once.
+    SDL_Texture* fillStrip(int sw, int sh, Color c) {
+        const Tex* white = sprite("square");
+        if (!white || !white->pixels) return nullptr;
+        // The square is white: its tinted, alpha-carrying copy is the colour itself.
+        SDL_Surface* argb = white->pixels->format->Amask ? white->pixels : nullptr;
+        if (!argb) return nullptr;
+        return scaledFor(*white, sw, sh, To8(c.r), To8(c.g), To8(c.b), To8(c.a));
+    }
+
     void fill(SDL_FRect f, Color c) {
+        // A blended copy costs less than half what SDL's blended fill does.
+        if (software && c.a < 1) {
+            int x = static_cast<int>(f.x), y = static_cast<int>(f.y);
+            int fw = std::max(1, static_cast<int>(f.w)), fh = std::max(1, static_cast<int>(f.h));
+            if (SDL_Texture* strip = fillStrip(fw, std::min(fh, kFillStrip), c)) {
+                SDL_SetTextureColorMod(strip, 255, 255, 255);
+                SDL_SetTextureAlphaMod(strip, 255);
+                SDL_SetTextureBlendMode(strip, SDL_BLENDMODE_BLEND);
+                for (int at = 0; at < fh; at += kFillStrip) {
+                    int rows = std::min(kFillStrip, fh - at);
+                    SDL_Rect src{0, 0, fw, rows}, dst{x, y + at, fw, rows};
+                    SDL_RenderCopy(sdl, strip, &src, &dst);
+                }
+                return;
+            }
+        }
         SDL_SetRenderDrawBlendMode(sdl, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(sdl, To8(c.r), To8(c.g), To8(c.b), To8(c.a));
         SDL_RenderFillRectF(sdl, &f);
@@ -693,6 +745,9 @@ std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, bool vsync) {
     if (!impl->sdl) throw std::runtime_error(std::string("no renderer for the window: ") + SDL_GetError());
     SDL_RendererInfo info;
     impl->software = SDL_GetRendererInfo(impl->sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    Uint32 windowFormat = SDL_GetWindowPixelFormat(impl->window);
+    if (impl->software && SDL_BYTESPERPIXEL(windowFormat) == 4 && !SDL_ISPIXELFORMAT_INDEXED(windowFormat))
+        impl->solidFormat = windowFormat;
     impl->syncSize();
     SDL_AddEventWatch(Impl::WatchWindow, impl.get());
     impl->viewW = impl->w;
@@ -845,6 +900,10 @@ size_t Renderer::unloadUnused(World& w) {
 size_t Renderer::textureCount() const {
     return impl_->sprites.size();
 }
+void Renderer::invalidate() {
+    impl_->stale = true;
+}
+
 size_t Renderer::framesDrawn() const {
     return impl_->frame;
 }
@@ -928,36 +987,48 @@ void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) 
     TTF_Font* font = m.font(st.bold, px, 0, &fontKey);
     if (!font) return;
 
-    // Lines: the text's own breaks, then greedy word wrap to the width.
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (;;) {
-        size_t nl = text.find('\n', start);
-        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        int tw = 0, th = 0;
-        if (!st.wrap || para.empty() || (TTF_SizeUTF8(font, para.c_str(), &tw, &th) == 0 && tw <= r.width)) {
-            lines.push_back(para);
-        } else {
-            std::string cur;
-            size_t p = 0;
-            while (p <= para.size()) {
-                size_t sp = para.find(' ', p);
-                std::string word = para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
-                std::string trial = cur.empty() ? word : cur + ' ' + word;
-                if (!cur.empty() && TTF_SizeUTF8(font, trial.c_str(), &tw, &th) == 0 && tw > r.width) {
-                    lines.push_back(cur);
-                    cur = word;
-                } else {
-                    cur = trial;
+    // Lines: the text's own breaks, then greedy word wrap to the width; the
+    // same text in the same box breaks the same way, so that is kept.
+    std::string layoutKey = fontKey;
+    layoutKey += st.wrap ? 'w' : 'n';
+    layoutKey +=
+        std::to_string(static_cast<long>(std::floor(r.width))) + '|' + text; // widths are compared whole
+    auto found = m.layouts.find(layoutKey);
+    if (found == m.layouts.end()) {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (;;) {
+            size_t nl = text.find('\n', start);
+            std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            int tw = 0, th = 0;
+            if (!st.wrap || para.empty() ||
+                (TTF_SizeUTF8(font, para.c_str(), &tw, &th) == 0 && tw <= r.width)) {
+                lines.push_back(para);
+            } else {
+                std::string cur;
+                size_t p = 0;
+                while (p <= para.size()) {
+                    size_t sp = para.find(' ', p);
+                    std::string word = para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
+                    std::string trial = cur.empty() ? word : cur + ' ' + word;
+                    if (!cur.empty() && TTF_SizeUTF8(font, trial.c_str(), &tw, &th) == 0 && tw > r.width) {
+                        lines.push_back(cur);
+                        cur = word;
+                    } else {
+                        cur = trial;
+                    }
+                    if (sp == std::string::npos) break;
+                    p = sp + 1;
                 }
-                if (sp == std::string::npos) break;
-                p = sp + 1;
+                lines.push_back(cur);
             }
-            lines.push_back(cur);
+            if (nl == std::string::npos) break;
+            start = nl + 1;
         }
-        if (nl == std::string::npos) break;
-        start = nl + 1;
+        found = m.layouts.emplace(std::move(layoutKey), Impl::Layout{std::move(lines), 0}).first;
     }
+    found->second.used = m.frame;
+    const std::vector<std::string>& lines = found->second.lines;
 
     const int row = static_cast<int>(st.alignment) / 3, col = static_cast<int>(st.alignment) % 3;
     const float skip = static_cast<float>(TTF_FontLineSkip(font));

@@ -38,6 +38,9 @@ class Renderer : public Module {
     // Draws (and shows) a frame now, headless or not; a frame equal to the one
     // shown is left as it is.
     void render(World& w);
+    // The screen may no longer show the last frame: the next one is drawn
+    // whatever it holds.
+    void invalidate();
 
     // A PNG of the last drawn frame; headless, the world is drawn first.
     bool saveScreenshot(const std::filesystem::path& path);

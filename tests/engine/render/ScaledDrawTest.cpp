@@ -13,6 +13,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawLayer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -98,6 +99,47 @@ TEST_F(ScaledDrawTest, TheBackgroundReturnsWhereACoveringSpriteLeaves) {
     EXPECT_EQ(moved.pixel(45, 150), grey);
     s.color.a = 0.5f; // see-through: the clear is needed under it
     EXPECT_NE(frame().pixel(45, 150), grey);
+}
+
+// See-through drawing (a sprite's alpha kept in its scaled copy, a fill
+// copied from a strip) blends as a blend should, and a new alpha shows at once.
+struct BoxLayer : DrawLayer {
+    Rect box;
+    Color color;
+    void drawLayer(World&, Renderer& r) override { r.fillRect(box, color); }
+};
+
+TEST_F(ScaledDrawTest, SeeThroughSpritesAndFillsBlendAndFollowTheirAlpha) {
+    auto near = [](Rgba got, Rgba want) {
+        return std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 &&
+               std::abs(got.b - want.b) <= 2;
+    };
+    ASSERT_TRUE(r->registerSprite("patch", SolidPng(4, 4, {255, 255, 255, 255})));
+    SpriteRenderer& s = sprite("patch", {3, 3});
+    s.color = {1, 0, 0, 0.5f};
+    BoxLayer layer;
+    layer.box = {0, 0, 90, 50}; // the bottom strip, taller than one tile of the fill
+    layer.color = {1, 1, 1, 0.25f};
+    r->addLayer(&layer);
+    struct Case {
+        Color sprite, fill;
+        Rgba atSprite, atFill;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 0.5f}, {1, 1, 1, 0.25f}, {128, 0, 32, 255}, {64, 64, 112, 255}},
+        {{1, 0, 0, 0.75f}, {1, 1, 1, 0.75f}, {191, 0, 16, 255}, {191, 191, 207, 255}},
+        {{1, 0, 0, 1}, {0, 0, 0, 0.5f}, {255, 0, 0, 255}, {0, 0, 32, 255}},
+    };
+    for (const Case& c : cases) {
+        s.color = c.sprite;
+        layer.color = c.fill;
+        Bitmap b = frame();
+        EXPECT_TRUE(near(b.pixel(45, 80), c.atSprite))
+            << int(b.pixel(45, 80).r) << " " << int(b.pixel(45, 80).b);
+        for (int y : {0, 31, 32, 49})
+            EXPECT_TRUE(near(b.pixel(10, y), c.atFill)) << y << ": " << int(b.pixel(10, y).r);
+        EXPECT_EQ(b.pixel(10, 50), background); // just above the box
+    }
 }
 
 } // namespace
