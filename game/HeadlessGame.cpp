@@ -55,28 +55,27 @@ EngineOptions MakeOptions(const HeadlessGameOptions& o) {
 }
 } // namespace
 
+namespace headless_detail {
+SaveFolder::SaveFolder(const std::filesystem::path& given)
+    : path(given.empty() ? FreshFolder() : given), removeAfter(given.empty()) {}
+SaveFolder::~SaveFolder() {
+    if (!removeAfter) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+} // namespace headless_detail
+
 HeadlessGame::HeadlessGame(HeadlessGameOptions o)
-    : headless_detail::EngineHolder{(ResetGameProcessState(o.seed),
-                                     std::make_unique<Engine>(MakeOptions(o)))},
+    : headless_detail::SaveFolder(o.saveDir), headless_detail::EngineHolder{(
+                                                  ResetGameProcessState(o.seed),
+                                                  std::make_unique<Engine>(MakeOptions(o)))},
       Harness(*owned) {
     RegisterGameComponents();
-    if (o.saveDir.empty()) {
-        saveDir_ = FreshFolder();
-        ownsSaveDir_ = true;
-    } else {
-        saveDir_ = o.saveDir;
-    }
-    SaveManager::UseDataFolder(saveDir_);
+    SaveManager::UseDataFolder(SaveFolder::path);
     if (o.scene >= 0) loadScene(o.scene);
 }
 
-HeadlessGame::~HeadlessGame() {
-    owned.reset();
-    if (ownsSaveDir_) {
-        std::error_code ec;
-        std::filesystem::remove_all(saveDir_, ec);
-    }
-}
+HeadlessGame::~HeadlessGame() = default;
 
 void HeadlessGame::loadScene(int index) {
     world().LoadSceneNow(index);

@@ -16,6 +16,16 @@ struct HeadlessGameOptions {
 };
 
 namespace headless_detail {
+// Made before the engine and removed after it, also when a constructor throws
+// (a scene that fails to load).
+struct SaveFolder {
+    explicit SaveFolder(const std::filesystem::path& given);
+    ~SaveFolder();
+    SaveFolder(const SaveFolder&) = delete;
+    SaveFolder& operator=(const SaveFolder&) = delete;
+    std::filesystem::path path;
+    bool removeAfter = false;
+};
 struct EngineHolder {
     std::unique_ptr<engine::Engine> owned;
 };
@@ -24,16 +34,14 @@ struct EngineHolder {
 // The real game in a headless engine, as tests, benchmarks and the autopilot
 // drive it: the shared state reset to a new process's, the game's data, a
 // seeded generator and a private save folder.
-class HeadlessGame : private headless_detail::EngineHolder, public engine::Harness {
+class HeadlessGame : private headless_detail::SaveFolder,
+                     private headless_detail::EngineHolder,
+                     public engine::Harness {
   public:
     explicit HeadlessGame(HeadlessGameOptions options = {});
     ~HeadlessGame();
-    const std::filesystem::path& saveDir() const { return saveDir_; }
+    const std::filesystem::path& saveDir() const { return SaveFolder::path; }
     void loadScene(int index); // now, as at the end of a frame
-
-  private:
-    std::filesystem::path saveDir_;
-    bool ownsSaveDir_ = false;
 };
 
 // Resets every process-wide value of the game (shared state, counters,

@@ -61,6 +61,8 @@ struct BadReplay {
     const char* name;
     const char* header;
     const char* says; // in the refusal
+    // Named in the test output instead of printed as bytes.
+    friend void PrintTo(const BadReplay& c, std::ostream* os) { *os << c.name; }
 };
 class ReplayRefused : public ::testing::TestWithParam<BadReplay> {};
 

@@ -8,29 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/support/TempFolder.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
-// A folder removed with the test.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("kestrun_e2e_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path / name; }
-};
+using TempDir = testsupport::TempFolder;
 
 struct GameRun {
     int exitCode = -1;

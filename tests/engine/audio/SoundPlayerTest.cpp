@@ -8,6 +8,8 @@
 
 #include <numbers>
 
+#include "tests/support/TempFolder.h"
+
 namespace {
 
 using engine::AudioClip;
@@ -183,7 +185,8 @@ TEST(AudioDeviceTest, WavOutputHoldsWhatWasMixed) {
         SoundPlayer player(device);
         player.setClip(clip);
         player.play();
-        const auto path = std::filesystem::path(::testing::TempDir()) / "kestrun_sound_out.wav";
+        testsupport::TempFolder dir;
+        const auto path = dir / "out.wav";
         ASSERT_TRUE(device.startWavOutput(path));
         device.render(0.05);
         device.render(0.05);
@@ -198,7 +201,6 @@ TEST(AudioDeviceTest, WavOutputHoldsWhatWasMixed) {
         ASSERT_EQ(wav.samples.size(), device.captured().size());
         for (std::size_t i = 0; i < wav.samples.size(); i += 97)
             ASSERT_NEAR(wav.samples[i] / 32767.0, device.captured()[i], 1e-3) << i;
-        std::filesystem::remove(path);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "tests/support/TempFolder.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -141,7 +143,7 @@ TEST(WavTest, RejectsWhatItCannotPlay) {
 
 TEST(ClipCacheTest, DecodesEachFileOnceAndReportsABadOneOnce) {
     auto device = engine::AudioDevice::openLoopback();
-    const auto dir = std::filesystem::path(::testing::TempDir());
+    testsupport::TempFolder dir;
     const auto good = dir / "kestrun_cache_good.wav";
     const auto bad = dir / "kestrun_cache_bad.wav";
     ASSERT_TRUE(engine::writeWav(good, std::vector<float>(441 * 2, 0.25f), 44100, 2));
@@ -154,7 +156,7 @@ TEST(ClipCacheTest, DecodesEachFileOnceAndReportsABadOneOnce) {
     EXPECT_EQ(clip->frames(), 441u);
     EXPECT_DOUBLE_EQ(clip->seconds(), 0.01);
     EXPECT_EQ(clip->name(), "kestrun_cache_good");
-    EXPECT_EQ(cache.get(dir / "." / "kestrun_cache_good.wav"), clip);
+    EXPECT_EQ(cache.get(dir.path / "." / "kestrun_cache_good.wav"), clip);
 
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(cache.get(bad));
@@ -166,8 +168,6 @@ TEST(ClipCacheTest, DecodesEachFileOnceAndReportsABadOneOnce) {
     EXPECT_EQ(cache.unloadUnused(), 0u) << "the good clip is still held";
     clip.reset();
     EXPECT_EQ(cache.unloadUnused(), 1u);
-    std::filesystem::remove(good);
-    std::filesystem::remove(bad);
 }
 
 } // namespace

@@ -12,6 +12,8 @@ struct PoseCase {
     Rigidbody2D::BodyType type;
     bool freezeRotation;
     float wantAngle;
+    // Named in the test output instead of printed as bytes.
+    friend void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 };
 class BodyPose : public PhysicsTest, public ::testing::WithParamInterface<PoseCase> {};
 
@@ -75,6 +77,8 @@ struct ShapeCase {
     Vec3 position, euler, scale;
     std::vector<Vec2> polygon; // empty: a 2x1 box with offset (1, 0)
     std::vector<Vec2> inside, outside;
+    // Named in the test output instead of printed as bytes.
+    friend void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 };
 class ColliderPlacement : public PhysicsTest, public ::testing::WithParamInterface<ShapeCase> {};
 

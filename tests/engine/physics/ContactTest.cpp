@@ -11,6 +11,8 @@ struct TriggerCase {
     Shape carShape;
     Body carBody;
     bool roadScrolls; // the wall moves through its parent instead of the car moving
+    // Named in the test output instead of printed as bytes.
+    friend void PrintTo(const TriggerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TriggerContact : public PhysicsTest, public ::testing::WithParamInterface<TriggerCase> {};
@@ -116,6 +118,8 @@ TEST_F(PhysicsTest, SolidContactEntersStaysAndExitsOnBothSides) {
 struct PushCase {
     const char* name;
     Body carBody;
+    // Named in the test output instead of printed as bytes.
+    friend void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
 };
 class SolidCar : public PhysicsTest, public ::testing::WithParamInterface<PushCase> {};
 
@@ -205,6 +209,8 @@ enum class Off { CarCollider, CarObject, WallCollider, WallParent };
 struct OffCase {
     const char* name;
     Off what;
+    // Named in the test output instead of printed as bytes.
+    friend void PrintTo(const OffCase& c, std::ostream* os) { *os << c.name; }
 };
 class SwitchedOff : public PhysicsTest, public ::testing::WithParamInterface<OffCase> {};
 
@@ -253,6 +259,8 @@ enum class End { DisableEnemyCollider, HideWall, DestroyWall, DestroyWallInItsHa
 struct EndCase {
     const char* name;
     End how;
+    // Named in the test output instead of printed as bytes.
+    friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 };
 class ContactEnd : public PhysicsTest, public ::testing::WithParamInterface<EndCase> {};
 

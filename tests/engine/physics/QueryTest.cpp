@@ -12,6 +12,8 @@ struct SkinCase {
     Vec2 center, size;
     float angle;
     bool hits;
+    // Named in the test output instead of printed as bytes.
+    friend void PrintTo(const SkinCase& c, std::ostream* os) { *os << c.name; }
 };
 class OverlapAtTheSkin : public PhysicsTest, public ::testing::WithParamInterface<SkinCase> {};
 

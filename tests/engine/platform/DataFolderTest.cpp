@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/TempFolder.h"
+
 namespace engine {
 namespace {
 
@@ -14,16 +16,8 @@ namespace fs = std::filesystem;
 
 class DataFolderTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("kestrun-datafolder-" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    fs::path root;
+    testsupport::TempFolder tmp;
+    fs::path root = tmp.path;
 };
 
 TEST_F(DataFolderTest, OverrideIsCreatedAndUsed) {

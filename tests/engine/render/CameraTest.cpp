@@ -8,10 +8,12 @@ using namespace engine;
 namespace {
 
 struct CameraCase {
+    const char* name;
     int screenW, screenH;
     float size;
     Vec3 cameraAt, world;
     Vec2 screen;
+    friend void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CameraMapping : public ::testing::TestWithParam<CameraCase> {};
@@ -37,13 +39,15 @@ TEST_P(CameraMapping, WorldPointsLandWhereTheScreenShapeSays) {
 // unit, the height still 10 units and the width 17.8.
 INSTANTIATE_TEST_SUITE_P(
     Shapes, CameraMapping,
-    ::testing::Values(CameraCase{1080, 1920, 5, {0, 0, -10}, {0, 0, 0}, {540, 960}},
-                      CameraCase{1080, 1920, 5, {0, 0, -10}, {1, 2, 0}, {732, 1344}},
-                      CameraCase{1080, 1920, 5, {0, 0, -10}, {-2.8125f, -5, 0}, {0, 0}},
-                      CameraCase{1080, 1920, 5, {0, 40, -10}, {2.8125f, 45, 0}, {1080, 1920}},
-                      CameraCase{1920, 1080, 5, {0, 0, -10}, {5, 5, 0}, {1500, 1080}},
-                      CameraCase{1920, 1080, 5, {10, 3, -10}, {10, 3, 0}, {960, 540}},
-                      CameraCase{1920, 1080, 2.5f, {0, 0, -10}, {-1, -1, 0}, {744, 324}}));
+    ::testing::Values(
+        CameraCase{"PortraitCentre", 1080, 1920, 5, {0, 0, -10}, {0, 0, 0}, {540, 960}},
+        CameraCase{"PortraitOffCentre", 1080, 1920, 5, {0, 0, -10}, {1, 2, 0}, {732, 1344}},
+        CameraCase{"PortraitBottomLeft", 1080, 1920, 5, {0, 0, -10}, {-2.8125f, -5, 0}, {0, 0}},
+        CameraCase{"PortraitCameraRaised", 1080, 1920, 5, {0, 40, -10}, {2.8125f, 45, 0}, {1080, 1920}},
+        CameraCase{"LandscapeTopEdge", 1920, 1080, 5, {0, 0, -10}, {5, 5, 0}, {1500, 1080}},
+        CameraCase{"LandscapeCameraMoved", 1920, 1080, 5, {10, 3, -10}, {10, 3, 0}, {960, 540}},
+        CameraCase{"LandscapeHalfSize", 1920, 1080, 2.5f, {0, 0, -10}, {-1, -1, 0}, {744, 324}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Camera, MainIsTheFirstActiveCamera) {
     World w;

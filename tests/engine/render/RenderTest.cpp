@@ -15,6 +15,7 @@
 #include "engine/render/SpriteAnimation.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/support/EngineSeams.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
 
@@ -35,7 +36,8 @@ struct RenderTest : ::testing::Test {
     std::unique_ptr<Renderer> r = Renderer::Offscreen(90, 160); // outlives the world it is added to
     World w;
     Camera* cam = nullptr;
-    std::filesystem::path dir;
+    testsupport::TempFolder tmp;
+    std::filesystem::path dir = tmp.path;
 
     void SetUp() override {
         w.addModule(r.get());
@@ -43,12 +45,7 @@ struct RenderTest : ::testing::Test {
         cam = &w.CreateObject("camera").AddComponent<Camera>();
         cam->orthographicSize = 5;
         cam->backgroundColor = {0, 0, 64.0f / 255, 1};
-        dir = std::filesystem::temp_directory_path() /
-              ("kestrun_render_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(dir);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     SpriteRenderer& sprite(const char* name, Vec3 at, Vec2 size, Color c, int order = 0) {
         GameObject& o = w.CreateObject(name);

@@ -3,8 +3,6 @@
 // picture.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +14,7 @@
 #include "engine/render/DrawLayer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
 
@@ -28,14 +27,10 @@ std::string SolidPng(int w, int h, Rgba c) {
     b.height = h;
     for (int i = 0; i < w * h; ++i)
         b.rgba.insert(b.rgba.end(), {c.r, c.g, c.b, c.a});
-    // Tests run in parallel processes: a file of this one's own.
-    auto path =
-        std::filesystem::temp_directory_path() / ("kestrun_scaled_draw_" + std::to_string(getpid()) + ".png");
-    EXPECT_TRUE(b.savePng(path));
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    std::filesystem::remove(path);
-    return bytes;
+    testsupport::TempFolder dir;
+    EXPECT_TRUE(b.savePng(dir / "drawn.png"));
+    std::ifstream in(dir / "drawn.png", std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
 }
 
 struct ScaledDrawTest : ::testing::Test {

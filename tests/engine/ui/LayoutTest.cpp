@@ -90,10 +90,12 @@ TEST(RectLayout, ChildrenLayOutInTheirParentAndItsScale) {
 }
 
 struct ScalerCase {
+    const char* name;
     int screenW, screenH;
     float match;
     float scale;
     Rect button; // 400x120, anchored bottom centre, 100 up
+    friend void PrintTo(const ScalerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Scaler : public ::testing::TestWithParam<ScalerCase> {};
@@ -125,13 +127,16 @@ TEST_P(Scaler, ScaleBlendsWidthAndHeightRatiosInLogSpace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, Scaler,
-    ::testing::Values(ScalerCase{720, 1280, 0, 2.0f / 3, {226.667f, 66.667f, 266.667f, 80}},
-                      ScalerCase{720, 1280, 1, 2.0f / 3, {226.667f, 66.667f, 266.667f, 80}},
-                      ScalerCase{1080, 2520, 0, 1, {340, 100, 400, 120}},
-                      ScalerCase{1080, 2520, 1, 1.3125f, {277.5f, 131.25f, 525, 157.5f}},
-                      ScalerCase{1080, 2520, 0.5f, 1.145644f, {310.871f, 114.564f, 458.258f, 137.477f}},
-                      ScalerCase{1920, 1080, 0, 16.0f / 9, {604.444f, 177.778f, 711.111f, 213.333f}},
-                      ScalerCase{1920, 1080, 1, 0.5625f, {847.5f, 56.25f, 225, 67.5f}},
-                      ScalerCase{1920, 1080, 0.5f, 1, {760, 100, 400, 120}}));
+    ::testing::Values(
+        ScalerCase{"SmallPortraitByWidth", 720, 1280, 0, 2.0f / 3, {226.667f, 66.667f, 266.667f, 80}},
+        ScalerCase{"SmallPortraitByHeight", 720, 1280, 1, 2.0f / 3, {226.667f, 66.667f, 266.667f, 80}},
+        ScalerCase{"TallPortraitByWidth", 1080, 2520, 0, 1, {340, 100, 400, 120}},
+        ScalerCase{"TallPortraitByHeight", 1080, 2520, 1, 1.3125f, {277.5f, 131.25f, 525, 157.5f}},
+        ScalerCase{
+            "TallPortraitHalfway", 1080, 2520, 0.5f, 1.145644f, {310.871f, 114.564f, 458.258f, 137.477f}},
+        ScalerCase{"LandscapeByWidth", 1920, 1080, 0, 16.0f / 9, {604.444f, 177.778f, 711.111f, 213.333f}},
+        ScalerCase{"LandscapeByHeight", 1920, 1080, 1, 0.5625f, {847.5f, 56.25f, 225, 67.5f}},
+        ScalerCase{"LandscapeHalfway", 1920, 1080, 0.5f, 1, {760, 100, 400, 120}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

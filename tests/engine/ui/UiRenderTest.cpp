@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
 
@@ -68,11 +69,9 @@ struct UiRenderTest : ::testing::Test {
 TEST_F(UiRenderTest, LabelsDrawOverTheWorldWhereTheirAlignmentPutsThem) {
     label("HI", TextAnchor::UpperLeft);
     w.step(1.0f / 60);
-    auto dir = std::filesystem::temp_directory_path() / "kestrun_ui_label";
-    std::filesystem::create_directories(dir);
+    testsupport::TempFolder dir;
     ASSERT_TRUE(r->saveScreenshot(dir / "label.png"));
     std::optional<Bitmap> png = Bitmap::LoadPng(dir / "label.png");
-    std::filesystem::remove_all(dir);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->pixel(90, 160), (Rgba{255, 0, 0, 255}));
     EXPECT_GT(White(*png, 0, 280, 60, 320), 40); // top left, 30 px high glyphs

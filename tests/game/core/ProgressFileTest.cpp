@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace game {
 
 void PrintTo(const PlayerData& d, std::ostream* os) {
@@ -477,13 +479,7 @@ TEST(ProgressFileDecode, FuzzSeedsAreOurOwnEncoding) {
 
 class ProgressFileOnDisk : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "kestrun-progress-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        path_ = (dir_ / "data.dat").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { path_ = (dir_ / "data.dat").string(); }
 
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
@@ -492,7 +488,8 @@ class ProgressFileOnDisk : public ::testing::Test {
         return names;
     }
 
-    fs::path dir_;
+    testsupport::TempFolder tmp_;
+    fs::path dir_ = tmp_.path;
     std::string path_;
 };
 

@@ -6,31 +6,28 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "engine/core/Log.h"
 #include "game/core/ProgressFile.h"
 #include "game/core/SaveManager.h"
+#include "tests/support/EngineSeams.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 struct SaveManagerTest : ::testing::Test {
-    fs::path dir;
+    testsupport::TempFolder tmp;
+    fs::path dir = tmp.path;
     std::vector<std::string> logs;
+    testsupport::EngineSeams seams;
     void SetUp() override {
-        engine::SetLogSink([this](std::string_view l) { logs.emplace_back(l); });
+        seams.log([this](std::string_view l) { logs.emplace_back(l); });
         SaveManager::ResetForTests();
-        dir = fs::temp_directory_path() / ("kestrun-save-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
         SaveManager::dataFolder = dir;
     }
-    void TearDown() override {
-        engine::SetLogSink({});
-        SaveManager::ResetForTests();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { SaveManager::ResetForTests(); }
     fs::path file() const { return dir / "data.dat"; }
     void writeBytes(const std::vector<uint8_t>& b) {
         std::ofstream(file(), std::ios::binary)

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -31,15 +32,9 @@ ProcessResult RunGame(const std::string& env, const std::string& args) {
 }
 
 struct DesktopRunTest : ::testing::Test {
-    fs::path root;
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("kestrun-run-" + std::to_string(std::random_device{}()));
-        fs::create_directories(root / "save");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    testsupport::TempFolder tmp;
+    fs::path root = tmp.path;
+    void SetUp() override { fs::create_directories(root / "save"); }
 };
 
 TEST_F(DesktopRunTest, AMalformedSettingsFileIsNamedAndTheGameStartsWithTheDefaults) {

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "engine/core/Fields.h"
 #include "engine/core/World.h"
@@ -15,6 +14,7 @@
 #include "game/core/RunStats.h"
 #include "game/core/SaveManager.h"
 #include "game/world/Autopilot.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,15 +27,7 @@ Autopilot& AddAutopilot(HeadlessGame& g, Autopilot::Options o) {
     return a;
 }
 
-struct TempDir {
-    fs::path path =
-        fs::temp_directory_path() / ("kestrun-autopilot-" + std::to_string(std::random_device{}()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using TempDir = testsupport::TempFolder;
 
 engine::Json ReadJson(const fs::path& p) {
     std::ifstream in(p);

@@ -50,6 +50,7 @@ RaceRun Play(int width, int height, uint64_t seed, int level, bool steer, int co
 
 struct Shape {
     int width, height;
+    friend void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 };
 
 class TallScreen : public ::testing::TestWithParam<Shape> {};
