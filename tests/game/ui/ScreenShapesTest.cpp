@@ -25,6 +25,7 @@ namespace {
 
 struct Shape {
     int width, height;
+    friend void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 };
 
 std::string Name(const Shape& s) {
