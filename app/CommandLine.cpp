@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -62,6 +63,13 @@ std::optional<GameOptions> ParseCommandLine(const std::vector<std::string>& args
             }
             return true;
         };
+        auto within = [&](double v, double lo, double hi, const char* unit) {
+            if (v >= lo && v <= hi) return true;
+            std::ostringstream range;
+            range << a << ": '" << args[i] << "' is out of range (" << lo << " to " << hi << unit << ")";
+            error = range.str();
+            return false;
+        };
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {
@@ -101,6 +109,7 @@ std::optional<GameOptions> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--seconds") {
             double s;
             if (!positive("a number of seconds", s)) return std::nullopt;
+            if (!within(s, 0, GameOptions::kMaxSeconds, " s")) return std::nullopt;
             o.seconds = s;
             ++limits;
         } else if (a == "--frames") {
@@ -111,6 +120,8 @@ std::optional<GameOptions> ParseCommandLine(const std::vector<std::string>& args
                 error = "--frames: '" + *v + "' is not a number of frames";
                 return std::nullopt;
             }
+            if (!within(static_cast<double>(n), 1, static_cast<double>(GameOptions::kMaxFrames), ""))
+                return std::nullopt;
             o.frames = n;
             ++limits;
         } else if (a == "--courses") {
@@ -121,15 +132,14 @@ std::optional<GameOptions> ParseCommandLine(const std::vector<std::string>& args
                 error = "--courses: '" + *v + "' is not a number of courses";
                 return std::nullopt;
             }
+            if (!within(static_cast<double>(n), 1, static_cast<double>(GameOptions::kMaxCourses), ""))
+                return std::nullopt;
             o.courses = static_cast<int>(n);
             ++limits;
         } else if (a == "--dt") {
             double s;
             if (!positive("a frame time in seconds", s)) return std::nullopt;
-            if (s > 1) {
-                error = "--dt: a frame time above 1 s makes no sense";
-                return std::nullopt;
-            }
+            if (!within(s, GameOptions::kMinDt, GameOptions::kMaxDt, " s")) return std::nullopt;
             o.dt = static_cast<float>(s);
         } else if (a == "--scene") {
             auto v = value("0 or 1");
@@ -154,6 +164,7 @@ std::optional<GameOptions> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--at") {
             double s;
             if (!positive("a number of seconds", s, true)) return std::nullopt;
+            if (!within(s, 0, GameOptions::kMaxSeconds, " s")) return std::nullopt;
             o.at = s;
         } else if (a == "--sound-out") {
             auto v = value("a WAV file");

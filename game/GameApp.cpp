@@ -176,7 +176,7 @@ int RunGame(const GameOptions& given, const char* argv0) {
     double limitSeconds = o.seconds.value_or(o.screenshot.empty() ? 60.0 : o.at.value_or(3.0));
     if (!o.screenshot.empty() && o.at) limitSeconds = *o.at;
     long long limitFrames = o.frames.value_or(static_cast<long long>(limitSeconds / o.dt + 0.5));
-    const long long hardCap = 60LL * 60 * 60 * 24; // a day of frames: a run never hangs CI
+    const long long hardCap = GameOptions::kMaxFrames; // a run never hangs CI
     Json courseHashes = Json::array();
     int played = RunStats::CoursesPlayed();
     for (long long f = 0; f < hardCap; ++f) {

@@ -5,6 +5,13 @@
 
 // Everything the command line can ask of a run.
 struct GameOptions {
+    // The ranges a run accepts: past them a number is a mistake, and the
+    // frame count it gives would overflow.
+    static constexpr double kMaxSeconds = 24.0 * 60 * 60;        // a day of game time
+    static constexpr long long kMaxFrames = 24LL * 60 * 60 * 60; // a day at 60 frames a second
+    static constexpr long long kMaxCourses = 100000;
+    static constexpr double kMinDt = 1e-4, kMaxDt = 1;
+
     bool help = false, version = false;
     bool headless = false, autopilot = false, fullscreen = false;
     std::string dataDir;

@@ -1,8 +1,51 @@
 #include "engine/core/Settings.h"
 
+#include <fstream>
+#include <string>
+
 #include "engine/core/Assets.h"
 
 namespace engine {
+
+namespace {
+
+// A settings file is a few keys: anything far larger or deeper is not one,
+// and a deep tree would exhaust the stack of whatever walks it.
+constexpr std::uintmax_t kMaxSettingsBytes = 1 << 20;
+constexpr int kMaxSettingsDepth = 64;
+
+Json ReadSettingsFile(const std::filesystem::path& p) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(p, ec)) throw LoadError(p.string() + ": cannot open the file");
+    if (std::filesystem::file_size(p, ec) > kMaxSettingsBytes)
+        throw LoadError(p.string() + ": larger than 1 MiB, too large for a settings file");
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw LoadError(p.string() + ": cannot open the file");
+    std::string text(kMaxSettingsBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxSettingsBytes)
+        throw LoadError(p.string() + ": larger than 1 MiB, too large for a settings file");
+    struct TooDeep {};
+    try {
+        return Json::parse(
+            text,
+            [](int depth, Json::parse_event_t event, Json&) {
+                if ((event == Json::parse_event_t::object_start ||
+                     event == Json::parse_event_t::array_start) &&
+                    depth >= kMaxSettingsDepth)
+                    throw TooDeep{};
+                return true;
+            },
+            true, true);
+    } catch (const Json::parse_error& e) {
+        throw LoadError(p.string() + ": " + e.what());
+    } catch (const TooDeep&) {
+        throw LoadError(p.string() + ": nested deeper than " + std::to_string(kMaxSettingsDepth) + " levels");
+    }
+}
+
+} // namespace
 
 std::string Settings::load(const std::filesystem::path& defaults, const std::filesystem::path& user) {
     std::string problems;
@@ -10,7 +53,7 @@ std::string Settings::load(const std::filesystem::path& defaults, const std::fil
         std::error_code ec;
         if (!required && !std::filesystem::exists(p, ec)) return Json::object();
         try {
-            Json j = AssetStore::ReadJsonFile(p);
+            Json j = ReadSettingsFile(p);
             if (!j.is_object()) throw LoadError(p.string() + ": settings must be a JSON object");
             return j;
         } catch (const LoadError& e) {

@@ -20,6 +20,7 @@
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/OpenLink.h"
+#include "engine/platform/StopSignals.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 
@@ -185,6 +186,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 
     world_.screen().widest = options_.widestScreen;
     if (options_.headless) {
+        stopSignals_ = std::make_unique<StopSignals>();
         world_.screen().fit(options_.width, options_.height);
         if (options_.offscreenDrawing) {
             renderer_ = Renderer::Offscreen(options_.width, options_.height);
@@ -260,6 +262,7 @@ void Engine::step(float dt) {
         desktop_->update(input_, world_.screen().width, world_.screen().height);
     }
     world_.step(dt);
+    if (stopSignals_ && StopSignals::received()) world_.Quit(); // as a window close would
     if (startupMs_ == 0) {
         startupMs_ =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart)

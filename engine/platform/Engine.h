@@ -16,6 +16,7 @@ class AudioSystem;
 class Renderer;
 class UiSystem;
 class HttpClient;
+class StopSignals;
 class DesktopInput;
 
 struct EngineOptions {
@@ -81,6 +82,7 @@ class Engine {
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<DesktopInput> desktop_;
     std::unique_ptr<Module> httpPump_;
+    std::unique_ptr<StopSignals> stopSignals_; // headless: there are no window events to end it
     std::shared_ptr<void> notices_;
     World world_;
     void* window_ = nullptr;

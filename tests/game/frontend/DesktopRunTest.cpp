@@ -41,12 +41,19 @@ TEST_F(DesktopRunTest, AMalformedSettingsFileIsNamedAndTheGameStartsWithTheDefau
     struct Case {
         const char* what;
         bool userFile; // else the game's own defaults file
-        const char* text;
+        std::string text;
+        const char* why = "";
     };
     const Case cases[] = {
         {"user file, bad JSON", true, "{ \"storeLink\": "},
         {"user file, not an object", true, "[1, 2]"},
         {"defaults file, bad JSON", false, "{ nope"},
+        {"user file, 100000 objects deep", true,
+         "{\"a\":" + std::string(99999, '[') + std::string(99999, ']') + "}", "nested deeper than 64 levels"},
+        {"user file, 65 levels deep", true, std::string(65, '[') + std::string(65, ']'),
+         "nested deeper than 64 levels"},
+        {"user file over 1 MiB", true, "{\"storeLink\": \"" + std::string(1 << 20, 'x') + "\"}",
+         "larger than 1 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,8 +78,30 @@ TEST_F(DesktopRunTest, AMalformedSettingsFileIsNamedAndTheGameStartsWithTheDefau
         EXPECT_EQ(r.code, 0) << r.output;
         EXPECT_NE(r.output.find("settings: " + broken.string()), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("using the defaults"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.why), std::string::npos) << r.output;
         EXPECT_TRUE(fs::exists(root / "save" / "data.dat")) << "the menu did not open";
         fs::remove(broken);
+    }
+}
+
+TEST_F(DesktopRunTest, NumbersPastTheirLimitsAreRefusedBeforeARun) {
+    // Each once made a run of no frames, or of a count that wrapped.
+    const char* cases[][2] = {
+        {"--headless --seconds 1e308", "--seconds: '1e308' is out of range (0 to 86400 s)"},
+        {"--headless --dt 1e-30", "--dt: '1e-30' is out of range (0.0001 to 1 s)"},
+        {"--headless --dt 1e-50", "--dt: '1e-50' is out of range"},
+        {"--headless --dt 2", "--dt: '2' is out of range"},
+        {"--headless --courses 4294967295", "--courses: '4294967295' is out of range (1 to 100000)"},
+        {"--headless --frames 9223372036854775807", "--frames: '9223372036854775807' is out of range"},
+        {"--screenshot x.png --at 1e308", "--at: '1e308' is out of range"},
+        {"--headless --seed 18446744073709551616", "--seed: '18446744073709551616' is not a whole number"},
+    };
+    for (auto& [args, message] : cases) {
+        SCOPED_TRACE(args);
+        ProcessResult r = RunGame("", std::string(args) + " --data-dir '" + (root / "save").string() + "'");
+        EXPECT_EQ(r.code, 2) << r.output;
+        EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(root / "save" / "data.dat")) << "a run started";
     }
 }
 
