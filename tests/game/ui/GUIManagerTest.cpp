@@ -638,3 +638,31 @@ TEST(GUIMoreGames, NoLinksNoGroup) {
     EXPECT_FALSE(m.g.shown("MoreGamesGroup"));
     EXPECT_TRUE(m.buttons().empty());
 }
+
+// Without the row the panel closes up under the high score; with it the
+// buttons stay below the row. The panel's top stays put either way.
+TEST(GUIMoreGames, TheGameOverPanelClosesUpWhenThereIsNoRow) {
+    auto rect = [](MoreGames& m, const char* name) {
+        return m.g.find(name)->GetComponent<engine::RectTransform>()->screenRect();
+    };
+    engine::Rect panelWith, row;
+    {
+        MoreGames with;
+        with.feed->linkGameArray = {"https://games.example/one"};
+        Gui().ShowGameOverPanel();
+        ASSERT_TRUE(with.g.shown("MoreGamesGroup"));
+        panelWith = rect(with, "GameOverPanel");
+        row = rect(with, "MoreGamesGroup");
+        EXPECT_LE(rect(with, "GameOverReplayButton").yMax(), row.y);
+    }
+    MoreGames without;
+    Gui().ShowGameOverPanel();
+    ASSERT_FALSE(without.g.shown("MoreGamesGroup"));
+    const engine::Rect panel = rect(without, "GameOverPanel"), best = rect(without, "GameOverHighScore");
+    EXPECT_FLOAT_EQ(panel.yMax(), panelWith.yMax());
+    EXPECT_LT(panel.height, panelWith.height - row.height);
+    const engine::Rect replay = rect(without, "GameOverReplayButton");
+    EXPECT_LT(replay.yMax(), best.y);
+    EXPECT_LT(best.y - replay.yMax(), 0.15f * panel.height) << "an empty band under the high score";
+    EXPECT_GE(replay.y, panel.y);
+}
