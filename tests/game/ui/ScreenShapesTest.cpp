@@ -85,8 +85,16 @@ TEST_P(ScreenShapes, TheMenuThePanelsAndTheCarFitAndStayClearOfTheBanner) {
     EXPECT_LE(static_cast<float>(s.width) / static_cast<float>(s.height), 9.0f / 16 + 0.002f);
     EXPECT_EQ(s.left * 2 + s.width + (shape.width - s.width) % 2, shape.width);
     EXPECT_EQ(Misplaced(g, "menu"), "");
+    for (const char* panel : {"QuitPanel", "FeedbackPanel"}) {
+        g.find(panel)->SetActive(true);
+        EXPECT_EQ(Misplaced(g, panel), "");
+        g.find(panel)->SetActive(false);
+    }
 
     g.loadScene(1);
+    g.frames(2);
+    ASSERT_TRUE(g.shown("SplashSceneStart"));
+    EXPECT_EQ(Misplaced(g, "start splash"), "");
     ASSERT_TRUE(g.until([] { return GameManager::Instance && GameManager::Instance->GetGameState(); }, 15));
     g.seconds(3);
     EXPECT_EQ(Misplaced(g, "race"), "");
@@ -96,6 +104,10 @@ TEST_P(ScreenShapes, TheMenuThePanelsAndTheCarFitAndStayClearOfTheBanner) {
     EXPECT_EQ(Misplaced(g, "pause panel"), "");
     ASSERT_TRUE(g.click("ResumeButton"));
     g.frames(2);
+    for (const char* panel : {"EmptyFuelBox", "RewardVideoPanel"})
+        g.find(panel)->SetActive(true);
+    EXPECT_EQ(Misplaced(g, "continue offer"), "");
+    g.find("RewardVideoPanel")->SetActive(false);
     GUIManager::Instance->ShowGameOverPanel();
     g.frames(2);
     ASSERT_TRUE(g.shown("GameOverPanel"));
