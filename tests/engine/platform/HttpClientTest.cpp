@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/platform/Engine.h"
+
 namespace engine {
 namespace {
 
@@ -182,6 +184,37 @@ TEST_F(HttpClientTest, WaitingForPendingRequestsEndsWhenEachIsAnsweredOrTimedOut
     EXPECT_FALSE(refused->ok());
     client.waitForPending(); // nothing left: returns at once
     EXPECT_EQ(client.pending(), 0u);
+}
+
+TEST(EngineWebRequests, AHeadlessFrameWaitsForTheAnswerAWindowedOneNever) {
+    HostileServer server;
+    HttpOptions quick;
+    quick.totalTimeoutMs = 300;
+    {
+        EngineOptions o;
+        o.headless = true;
+        o.sound = EngineOptions::Sound::Silent;
+        o.offscreenDrawing = false;
+        Engine e(o);
+        auto req = e.http().get(server.url("/hang"), quick);
+        e.step();
+        ASSERT_TRUE(req->done()) << "the frame went on without the answer";
+        EXPECT_EQ(req->error(), "timed out after 300 ms");
+    }
+    {
+        EngineOptions o;
+        o.sound = EngineOptions::Sound::Silent;
+        std::unique_ptr<Engine> e;
+        try {
+            e = std::make_unique<Engine>(o);
+        } catch (const std::exception& ex) {
+            GTEST_SKIP() << "no window here: " << ex.what();
+        }
+        auto req = e->http().get(server.url("/hang")); // answers only when the server stops
+        ASSERT_TRUE(WaitStalled(server, 2));
+        e->step(1.0f / 60);
+        EXPECT_FALSE(req->done()) << "a window waited for the network";
+    }
 }
 
 TEST_F(HttpClientTest, BodyExactlyAtTheCapIsKept) {
