@@ -40,7 +40,8 @@ void AudioManager::Start() {
 bool AudioManager::OneShot(const char* op, const AudioClipRef& clip, float volumeScale) {
     bool ok = effectSource && clip && audioEnabled;
     if (ok) effectSource->PlayOneShot(clip, volumeScale);
-    return Report(op, ok);
+    Trace("sound", {{"op", op}, {"played", ok}, {"clip", clip.name}});
+    return ok;
 }
 
 void AudioManager::PlayButton() {

@@ -78,6 +78,33 @@ TEST_F(RoutineTest, EachWaitResumesInItsFrame) {
     EXPECT_EQ(host->log, want);
 }
 
+// Started from a frame's Update, before that frame's routines are resumed.
+TEST_F(RoutineTest, AZeroSecondWaitResumesInTheNextFrameNeverTheFrameItBegan) {
+    struct Starter : Component {
+        std::vector<std::string>* log = nullptr;
+        bool started = false;
+        std::string frame() const { return std::to_string(World::current().time().frameCount); }
+        Routine ZeroWaits() {
+            log->push_back("begin f" + frame());
+            co_await Seconds{0};
+            log->push_back("after f" + frame());
+            co_await Seconds{0};
+            log->push_back("again f" + frame());
+        }
+        void Update() override {
+            if (started) return;
+            started = true;
+            StartCoroutine(ZeroWaits());
+        }
+    };
+    auto& s = obj->AddComponent<Starter>();
+    s.log = &host->log;
+    w.AwakePending();
+    frames(4);
+    std::vector<std::string> want{"begin f2", "after f3", "again f4"};
+    EXPECT_EQ(host->log, want);
+}
+
 TEST_F(RoutineTest, WholeFrameWaitsEndExactlyAtFixedFrameTimes) {
     // 0.85 s at 1/60 is 51 frames; accumulated float time must not push it to 52.
     std::vector<uint64_t> at;

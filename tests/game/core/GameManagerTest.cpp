@@ -51,11 +51,13 @@ TEST(GameManager, FuelTimerCountsClampsAndStopsWithTheRace) {
     EXPECT_TRUE(SaveManager::relivePlayer);
     EXPECT_TRUE(gm().GetGameState());
     EXPECT_EQ(gm().GetFuelTime(), 30);
+    g.frames(51);
+    EXPECT_EQ(gm().GetFuelTime(), 29) << "the timer runs again";
 
     // A win while the timer waits takes no more fuel.
     gm().GameWin();
     g.seconds(5);
-    EXPECT_EQ(gm().GetFuelTime(), 30);
+    EXPECT_EQ(gm().GetFuelTime(), 29);
 }
 
 TEST(GameManager, ScoreRaisesTheHighScoreOnlyWhenPassed) {

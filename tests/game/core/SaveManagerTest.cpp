@@ -75,6 +75,9 @@ TEST_F(SaveManagerTest, SaveAndLoadLeaveTheRunAlone) {
     SaveManager::highScore = 99;
     SaveManager::playCounts = 7;
     SaveManager::gift = "héllo";
+    SaveManager::versionCode = 42;
+    SaveManager::audioEnabled = 0;
+    SaveManager::controlType = ControlType::TILT;
     ASSERT_TRUE(SaveManager::SaveFile().ok());
     SaveManager::score = 1234;
     SaveManager::courseIndex = 2;
@@ -85,11 +88,17 @@ TEST_F(SaveManagerTest, SaveAndLoadLeaveTheRunAlone) {
     SaveManager::highScore = 0;
     SaveManager::playCounts = 0;
     SaveManager::gift = "";
+    SaveManager::versionCode = 0;
+    SaveManager::audioEnabled = 1;
+    SaveManager::controlType = ControlType::TOUCH;
     ASSERT_TRUE(SaveManager::LoadFile().ok());
     EXPECT_EQ(SaveManager::level, 1);
     EXPECT_EQ(SaveManager::highScore, 99);
     EXPECT_EQ(SaveManager::playCounts, 7);
     EXPECT_EQ(SaveManager::gift, std::optional<std::string>("héllo"));
+    EXPECT_EQ(SaveManager::versionCode, 42);
+    EXPECT_EQ(SaveManager::audioEnabled, 0);
+    EXPECT_EQ(SaveManager::controlType, ControlType::TILT);
     EXPECT_EQ(SaveManager::score, 1234);
     EXPECT_EQ(SaveManager::courseIndex, 2);
     EXPECT_EQ(SaveManager::enemySpeed, 12);

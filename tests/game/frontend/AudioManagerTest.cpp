@@ -54,21 +54,22 @@ TEST(AudioManager, EachOneShotPlaysOnlyWithItsPlayerItsClipAndSoundOn) {
         const char* op;
         Op call;
         AudioClipRef AudioManager::*clip;
+        const char* heard; // the clip file the scene gives that field
     } cases[] = {
-        {"PlayButton", &AudioManager::PlayButton, &AudioManager::button},
-        {"PlayStartGame", &AudioManager::PlayStartGame, &AudioManager::startGame},
-        {"PlayCount1", &AudioManager::PlayCount1, &AudioManager::count1},
-        {"PlayCount2", &AudioManager::PlayCount2, &AudioManager::count2},
-        {"PlayExplosion", &AudioManager::PlayExplosion, &AudioManager::explosion},
-        {"PlayPetrol", &AudioManager::PlayPetrol, &AudioManager::getPetrol},
-        {"PlaySuperMan", &AudioManager::PlaySuperMan, &AudioManager::superMan},
-        {"PlayTruck", &AudioManager::PlayTruck, &AudioManager::truck},
-        {"PlayImpact", &AudioManager::PlayImpact, &AudioManager::impact},
-        {"PlaySlowSpeed", &AudioManager::PlaySlowSpeed, &AudioManager::slowSpeed},
-        {"PlayEnemyMove", &AudioManager::PlayEnemyMove, &AudioManager::enemyMove},
-        {"PlayGameOver", &AudioManager::PlayGameOver, &AudioManager::gameOver},
-        {"PlayCheckPoint", &AudioManager::PlayCheckPoint, &AudioManager::checkPoint},
-        {"PlayGoal", &AudioManager::PlayGoal, &AudioManager::goal},
+        {"PlayButton", &AudioManager::PlayButton, &AudioManager::button, "click"},
+        {"PlayStartGame", &AudioManager::PlayStartGame, &AudioManager::startGame, "start"},
+        {"PlayCount1", &AudioManager::PlayCount1, &AudioManager::count1, "beep"},
+        {"PlayCount2", &AudioManager::PlayCount2, &AudioManager::count2, "go"},
+        {"PlayExplosion", &AudioManager::PlayExplosion, &AudioManager::explosion, "crash"},
+        {"PlayPetrol", &AudioManager::PlayPetrol, &AudioManager::getPetrol, "bonus"},
+        {"PlaySuperMan", &AudioManager::PlaySuperMan, &AudioManager::superMan, "superman"},
+        {"PlayTruck", &AudioManager::PlayTruck, &AudioManager::truck, "horn"},
+        {"PlayImpact", &AudioManager::PlayImpact, &AudioManager::impact, "thud"},
+        {"PlaySlowSpeed", &AudioManager::PlaySlowSpeed, &AudioManager::slowSpeed, "slowdown"},
+        {"PlayEnemyMove", &AudioManager::PlayEnemyMove, &AudioManager::enemyMove, "enemy_move"},
+        {"PlayGameOver", &AudioManager::PlayGameOver, &AudioManager::gameOver, "gameover"},
+        {"PlayCheckPoint", &AudioManager::PlayCheckPoint, &AudioManager::checkPoint, "checkpoint"},
+        {"PlayGoal", &AudioManager::PlayGoal, &AudioManager::goal, "goal"},
     };
     for (auto& c : cases) {
         TestRace on;
@@ -76,6 +77,9 @@ TEST(AudioManager, EachOneShotPlaysOnlyWithItsPlayerItsClipAndSoundOn) {
         EXPECT_TRUE((a.*c.clip)) << c.op << " has its clip in the scene";
         (a.*c.call)();
         EXPECT_EQ(on.sounds(c.op), 1) << c.op;
+        auto lines = on.eventsNamed("sound");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back()["clip"], c.heard) << c.op << " plays its own clip";
 
         (a.*c.clip) = {};
         (a.*c.call)();

@@ -1,4 +1,6 @@
 #include "RaceFixture.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/Camera.h"
 #include "game/core/RunStats.h"
 
 using engine::Vec3;
@@ -9,6 +11,14 @@ int FuelChanges(TestRace& g, int change) {
     for (auto& e : g.eventsNamed("fuel"))
         if (e.contains("change") && e["change"] == change) ++n;
     return n;
+}
+// Things that would act on the car, all touching it; the can clear of the
+// enemy car, which would run it over.
+void PlaceAllAtTheCar(TestRace& g) {
+    g.place("wall", g.carPos());
+    g.place("enemy", g.carPos() + Vec3{0.4f, 0, 0});
+    g.place("potholes", g.carPos());
+    g.place("petrol", g.carPos() + Vec3{-0.3f, 0, 0});
 }
 } // namespace
 
@@ -40,6 +50,7 @@ TEST(PlayerContacts, AFuelCanGivesFuelAndPointsAndGoes) {
     g.race().UpdateFuelTime(98 - fuel); // the tank takes only 2 more
     int score = SaveManager::score;
     engine::GameObject& can = g.place("petrol", g.carPos() + Vec3{0, 0.3f, 0});
+    const Vec3 canAt = can.transform().position();
     auto canHandle = can.handle();
     ASSERT_TRUE(g.untilContact([&] { return RunStats::pickups == 1; }));
     g.frames(1);
@@ -52,6 +63,8 @@ TEST(PlayerContacts, AFuelCanGivesFuelAndPointsAndGoes) {
     EXPECT_EQ(SaveManager::score, score + 3000);
     EXPECT_GE(g.sounds("PlayPetrol"), 1);
     EXPECT_FALSE(canHandle) << "the can is removed at once";
+    EXPECT_TRUE(g.shown("PointsBonus"));
+    EXPECT_EQ(g.find("PointsBonus")->transform().position(), (canAt + Vec3{0, 1, 0})) << "1 above the can";
     EXPECT_FALSE(g.car().GetImpactState());
     EXPECT_EQ(g.car().GetSpeed(), 16.5f);
 }
@@ -60,8 +73,7 @@ TEST(PlayerContacts, OtherTagsAndContactsWhileTheRaceIsNotRunningChangeNothing) 
     // Before the start.
     {
         TestRace g;
-        for (const char* tag : {"wall", "enemy", "potholes", "petrol"})
-            g.place(tag, g.carPos());
+        PlaceAllAtTheCar(g);
         g.frames(kRaceStartFrame - 10 - g.frame());
         EXPECT_FALSE(g.car().GetImpactState());
         EXPECT_EQ(RunStats::crashes + RunStats::pushes + RunStats::pickups, 0);
@@ -86,8 +98,7 @@ TEST(PlayerContacts, OtherTagsAndContactsWhileTheRaceIsNotRunningChangeNothing) 
             g.race().UpdateFuelTime(-100);
             ASSERT_TRUE(g.until([&] { return !g.race().GetGameState(); }, 3));
         }
-        for (const char* tag : {"wall", "enemy", "potholes", "petrol"})
-            g.place(tag, g.carPos());
+        PlaceAllAtTheCar(g);
         g.frames(10);
         EXPECT_FALSE(g.car().GetImpactState()) << won;
         EXPECT_EQ(RunStats::crashes + RunStats::pushes + RunStats::pickups, 0) << won;
@@ -161,4 +172,36 @@ TEST(PlayerCrash, WithThreeUnitsLeftTheCarComesBackEmptyAndTheRaceSlowsToAnEnd) 
     EXPECT_EQ(g.race().GetFuelTime(), 0);
     EXPECT_TRUE(g.until([&] { return !g.race().GetGameState(); }, 3));
     EXPECT_EQ(RunStats::gameOvers, 1);
+}
+
+TEST(PlayerCrash, ACrashSwitchesOffThePotholesOnTheScreenButNotThoseAboveIt) {
+    TestRace g;
+    g.toFullSpeed();
+    engine::Transform& road = g.find("EnemyManager")->transform();
+    auto pothole = [&](float y) -> engine::Collider2D& {
+        engine::GameObject& p =
+            g.world().Instantiate(g.world().assets().templ("pothole"), {2, y, 0}, {}, &road);
+        p.GetComponent<Movement>()->enabled = false;
+        return *p.GetComponent<engine::Collider2D>();
+    };
+    engine::Camera* cam = engine::Camera::main();
+    const float top = cam->transform().position().y + cam->orthographicSize;
+    engine::Collider2D& onScreen = pothole(top - 3);
+    engine::Collider2D& above = pothole(top + 2);
+    g.place("wall", g.carPos());
+    ASSERT_TRUE(g.untilContact([&] { return g.car().GetExplosionState(); }));
+    EXPECT_FALSE(onScreen.enabled);
+    EXPECT_TRUE(above.enabled);
+}
+
+TEST(PlayerCrash, TheExplosionScrollsDownWithTheRoadAndGoesAfterOneAndAHalfSeconds) {
+    TestRace g;
+    g.toFullSpeed();
+    g.race().InstantiateExplosion({1, 15, 0});
+    engine::Handle<engine::GameObject> boom = g.find("Explosion")->handle();
+    g.frames(30);
+    ASSERT_TRUE(boom);
+    EXPECT_NEAR(boom->transform().position().y, 15 - 16.5f * 0.5f, 1e-3) << "at the car's speed";
+    g.seconds(1.05);
+    EXPECT_FALSE(boom);
 }

@@ -153,3 +153,25 @@ TEST(PlayerPush, AnEnemyCarStillBeingPushedFromAnEarlierHitIsIgnored) {
     EXPECT_EQ(g.car().GetSpeed(), 16.5f);
     EXPECT_TRUE(enemy.handle());
 }
+
+// The slide sets the car's x itself, so a steer during it would show only in
+// its last frame; both controls must leave the slide's 0.65 exact.
+TEST(PlayerPush, NeitherTouchNorTiltSteersDuringTheSlideButBothDoAfterIt) {
+    for (ControlType control : {ControlType::TOUCH, ControlType::TILT}) {
+        SCOPED_TRACE(control == ControlType::TOUCH ? "touch" : "tilt");
+        TestRace g({.control = control});
+        g.toFullSpeed();
+        const Vec3 at = g.carPos();
+        engine::GameObject& pothole = g.place("potholes", at);
+        ASSERT_TRUE(g.untilContact([&] { return g.car().GetImpactState(); }));
+        g.world().Destroy(&pothole); // steering back would meet it again
+        if (control == ControlType::TOUCH)
+            g.touchSide(+1);
+        else
+            g.tilt(1);
+        ASSERT_TRUE(g.until([&] { return !g.car().GetImpactState(); }, 1));
+        EXPECT_FLOAT_EQ(g.carPos().x, at.x - 0.65f);
+        g.frames(10);
+        EXPECT_GT(g.carPos().x, at.x - 0.65f) << "steering again during the recovery";
+    }
+}

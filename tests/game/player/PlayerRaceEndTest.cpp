@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "RaceFixture.h"
 #include "engine/physics/Collision.h"
 #include "game/core/RunStats.h"
@@ -110,4 +112,75 @@ TEST(PlayerContinue, AfterTheVideoTheCarIsBackAtTheRespawnUprightAsATriggerAndAc
     // Contacts count again.
     g.place("wall", g.carPos());
     EXPECT_TRUE(g.untilContact([&] { return g.car().GetExplosionState(); }));
+}
+
+TEST(PlayerContinue, TheFuelTimerRunsAgainUntilTheTankIsEmptyAndTheSecondGameOver) {
+    TestRace g;
+    g.toFullSpeed();
+    RunDry(g);
+    ASSERT_TRUE(g.until([&] { return !g.race().GetGameState(); }, 2));
+    g.race().RelivePlayer();
+    EXPECT_EQ(g.race().GetFuelTime(), 30);
+    g.frames(51);
+    EXPECT_EQ(g.race().GetFuelTime(), 29) << "one unit every 0.85 s again";
+    ASSERT_TRUE(g.until([&] { return RunStats::gameOvers == 2; }, 30 * 0.85 + 2));
+    EXPECT_EQ(g.race().GetFuelTime(), 0);
+}
+
+// The finish line reached while the timer waits for its next unit.
+TEST(PlayerWin, AWinWhileTheFuelTimerWaitsEndsItWithoutAGameOverAndKeepsTheContinue) {
+    TestRace g;
+    g.toFullSpeed();
+    g.frames(20);
+    const int fuel = g.race().GetFuelTime();
+    g.race().GameWin();
+    g.seconds(4);
+    EXPECT_EQ(g.race().GetFuelTime(), fuel) << "no unit taken after the win";
+    EXPECT_EQ(RunStats::gameOvers, 0);
+    EXPECT_EQ(g.sounds("PlayGameOver", false), 0);
+    EXPECT_FALSE(g.shown("EmptyFuelBox"));
+    EXPECT_FALSE(SaveManager::relivePlayer);
+}
+
+TEST(PlayerSlowDown, TheLastUnitShowsZeroAndTheCarSlowsAtTheTimersNextCheck) {
+    TestRace g;
+    g.toFullSpeed();
+    g.race().UpdateFuelTime(1 - g.race().GetFuelTime());
+    ASSERT_TRUE(g.until([&] { return g.race().GetFuelTime() == 0; }, 1));
+    const long long emptied = g.frame();
+    EXPECT_EQ(g.label("FuelTime"), "000");
+    EXPECT_TRUE(g.collider().isTrigger) << "still racing at full speed";
+    EXPECT_EQ(g.car().GetSpeed(), 16.5f);
+    ASSERT_TRUE(g.until([&] { return !g.collider().isTrigger; }, 2));
+    EXPECT_EQ(g.frame() - emptied, 51) << "0.85 s after the last unit";
+}
+
+// Whatever sets the speed when the race ends stops: the win's 0 holds.
+TEST(PlayerWin, TheWinStopsTheStartRampAndThePushRecoveryRamp) {
+    struct Case {
+        const char* ramp;
+        std::function<void(TestRace&)> into;
+    } cases[] = {
+        {"start ramp", [](TestRace& g) { g.frames(kShortRampFrame + 40 - g.frame()); }},
+        {"recovery ramp",
+         [](TestRace& g) {
+             g.toFullSpeed();
+             g.place("potholes", g.carPos());
+             ASSERT_TRUE(g.untilContact([&] { return g.car().GetImpactState(); }));
+             ASSERT_TRUE(g.until([&] { return !g.car().GetImpactState(); }, 1));
+             g.frames(5);
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.ramp);
+        TestRace g;
+        c.into(g);
+        ASSERT_GT(g.car().GetSpeed(), 0);
+        ASSERT_LT(g.car().GetSpeed(), 16.5f) << "the ramp is under way";
+        g.race().GameWin();
+        for (int i = 0; i < 60; ++i) {
+            g.frames(1);
+            ASSERT_EQ(g.car().GetSpeed(), 0) << "frame " << i << " after the win";
+        }
+    }
 }

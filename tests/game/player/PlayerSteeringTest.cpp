@@ -98,9 +98,16 @@ TEST(PlayerSteering, TiltMovesFifteenUnitsPerGAndSecondAndCutsOnlyReadingsBeyond
               0);
 }
 
-TEST(PlayerSteering, NothingSteersBeforeTheRaceRuns) {
-    TestRace g;
-    EXPECT_EQ(Drift(
-                  g, [&] { g.touchSide(-1); }, 100),
-              0);
+// The race ended under a car still at full speed (a standing car would not
+// steer anyway): only the race's state keeps it from steering.
+TEST(PlayerSteering, NothingSteersWhileTheRaceIsNotRunning) {
+    for (ControlType control : {ControlType::TOUCH, ControlType::TILT}) {
+        SCOPED_TRACE(control == ControlType::TOUCH ? "touch" : "tilt");
+        TestRace g({.control = control});
+        g.toFullSpeed();
+        g.race().GameOver();
+        ASSERT_EQ(g.car().GetSpeed(), 16.5f);
+        auto steer = [&] { control == ControlType::TOUCH ? g.touchSide(-1) : g.tilt(-1); };
+        EXPECT_EQ(Drift(g, steer, 30), 0);
+    }
 }

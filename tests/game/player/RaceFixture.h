@@ -19,6 +19,8 @@
 #include "game/world/BackgroundManager.h"
 #include "game/world/EnemyController.h"
 #include "game/world/EnemyManager.h"
+#include "game/world/Movement.h"
+#include "game/world/PetrolController.h"
 #include "tests/support/Seams.h"
 
 struct RaceSetup {
@@ -57,12 +59,19 @@ class TestRace : public HeadlessGame {
         ASSERT_TRUE(until([&] { return race().GetGameState() && car().GetSpeed() == 16.5f; }, 15));
     }
 
-    // A plain object with the given tag (wall, truck, hole, potholes, petrol,
-    // enemy, or anything else), a car's size unless told.
+    // An object with the given tag: the game's own hole, pothole and fuel can
+    // (solid, as the road brings them), or a plain box for a wall, a truck, an
+    // enemy car or anything else. All stand where they are put.
     engine::GameObject& place(const std::string& tag, engine::Vec3 pos) {
-        engine::GameObject& o = world().Instantiate(world().assets().templ("test_" + tag), pos);
+        const std::string templ = tag == "hole"       ? "hole"
+                                  : tag == "potholes" ? "pothole"
+                                  : tag == "petrol"   ? "petrol"
+                                                      : "test_" + tag;
+        engine::GameObject& o = world().Instantiate(world().assets().templ(templ), pos);
         // Enemy cars keep their flag but stand still, so a push is all that moves them.
         if (auto* e = o.GetComponent<EnemyController>()) e->enabled = false;
+        if (auto* m = o.GetComponent<Movement>()) m->enabled = false;
+        if (auto* p = o.GetComponent<PetrolController>()) p->enabled = false;
         return o;
     }
 
@@ -99,9 +108,6 @@ class TestRace : public HeadlessGame {
         };
         a.addTemplate("test_wall", box("wall", {0.3, 4}, false));
         a.addTemplate("test_truck", box("truck", {0.7, 2}, false));
-        a.addTemplate("test_hole", box("hole", {0.8, 0.8}, true));
-        a.addTemplate("test_potholes", box("potholes", {0.6, 0.6}, true));
-        a.addTemplate("test_petrol", box("petrol", {0.4, 0.5}, true));
         a.addTemplate("test_tree", box("tree", {0.6, 0.6}, false));
         engine::Json enemy = box("enemy", {0.55, 1.1}, false);
         enemy["components"].push_back({{"type", "EnemyController"}});

@@ -114,8 +114,7 @@ TEST(GUIReadOuts, SpeedIsTruncatedAndScoreHasSixDigitsAtLeast) {
 
 TEST(GUIReadOuts, LowFuelWarningStartsOnceAndStopsOutsideOneToTen) {
     Race r;
-    if (!AudioManager::Instance || !AudioManager::Instance->lowPetrolSource)
-        GTEST_SKIP() << "the race's sound component has no warning player wired yet";
+    ASSERT_TRUE(AudioManager::Instance && AudioManager::Instance->lowPetrolSource);
     engine::AudioSource& warning = *AudioManager::Instance->lowPetrolSource;
     Gui().UpdateFuelTime(11, false);
     EXPECT_FALSE(warning.isPlaying());
@@ -266,6 +265,14 @@ TEST(GUICourseFinish, WinTimelineToTheNextCourse) {
         ASSERT_TRUE(r.g.until([&] { return r.g.world().sceneLoads() > loadsBefore; }, 20));
         const char* box = course == 3 ? "GoalBox" : "CheckPointBox";
         EXPECT_NEAR(tl.firstTime("show", box) - won, 2.5, 1e-3);
+        auto played = [&](const char* op) {
+            int n = 0;
+            for (auto& s : tl.of("sound"))
+                n += s["op"] == op && s["played"] == true;
+            return n;
+        };
+        EXPECT_EQ(played(course == 3 ? "PlayGoal" : "PlayCheckPoint"), 1);
+        EXPECT_EQ(played(course == 3 ? "PlayCheckPoint" : "PlayGoal"), 0);
         const double countUp = course == 3 ? 7.0 : 3.156;
         // Two units, then the empty check, 1 s, the 0.7 s wipe and 0.085 s.
         const double wipe = 2.5 + countUp + 0.1 + 1.0;

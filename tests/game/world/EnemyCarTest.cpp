@@ -172,3 +172,64 @@ TEST(EnemyCar, TheSolidCarAfterTheWinClearsCarsWithoutScore) {
     EXPECT_EQ(SaveManager::score, before);
     EXPECT_EQ(PlayerManager::Instance->transform().eulerAngles().z, 0);
 }
+
+TEST(EnemyCar, ATruckSoundsOnceWhenItFirstComesWithinItsDistanceAndACarNever) {
+    HeadlessGame g({.scene = -1});
+    Load(g, {.firstPlay = true});
+    Events sounds({"sound"});
+    auto truckSounds = [&] {
+        int n = 0;
+        for (auto& s : sounds.seen)
+            n += s["op"] == "PlayTruck";
+        return n;
+    };
+    Car(g, "truck", {1, 14, 0});
+    Car(g, "car_blue", {-1, 4, 0});
+    g.frames(1);
+    EXPECT_EQ(truckSounds(), 0) << "still beyond its distance";
+    EnemyController& near = Car(g, "truck", {-1, 5, 0});
+    g.seconds(3);
+    EXPECT_EQ(truckSounds(), 1) << "once for the near truck, while it stays near";
+    near.transform().setPosition({1, 3, 0});
+    g.seconds(1);
+    EXPECT_EQ(truckSounds(), 1);
+}
+
+TEST(EnemyCar, ATurnedCarIsStraightenedTowardsUprightFasterAsGameTimeGoesOn) {
+    HeadlessGame g({.scene = -1});
+    Load(g, {.firstPlay = true});
+    g.seconds(5);
+    EnemyController& early = Car(g, "car_blue", {1, 14, 0});
+    early.transform().setEulerAngles({0, 0, 30});
+    const float f = 0.1f * static_cast<float>(g.world().time().time + 1.0 / 60);
+    g.frames(1);
+    EXPECT_NEAR(early.transform().eulerAngles().z, 30 * (1 - f), 0.1f);
+    g.seconds(5.1);
+    EnemyController& late = Car(g, "car_grey", {-1, 14, 0});
+    late.transform().setEulerAngles({0, 0, -30});
+    g.frames(1);
+    EXPECT_EQ(late.transform().eulerAngles().z, 0) << "from 10 s on, upright in one frame";
+}
+
+TEST(EnemyCar, TheTwoSidedSwervePausesBetweenItsPushes) {
+    HeadlessGame g({.scene = -1});
+    Load(g, {.firstPlay = true});
+    EnemyController& car = Swerver(g, {{"moveTwoSide", true}}, -1, 1);
+    std::vector<float> xs{X(car)};
+    for (int i = 0; i < 120; ++i) {
+        g.frames(1);
+        xs.push_back(X(car));
+    }
+    // Frames without sideways movement between the first move and the last.
+    size_t first = 1, last = xs.size() - 1;
+    while (first < xs.size() && xs[first] == xs[first - 1])
+        ++first;
+    while (last > first && xs[last] == xs[last - 1])
+        --last;
+    int still = 0;
+    for (size_t i = first; i <= last; ++i)
+        still += xs[i] == xs[i - 1];
+    EXPECT_GE(still, 4) << "0.072 s at 1/60 s a frame";
+    EXPECT_LE(still, 5);
+    EXPECT_NEAR(xs.back() - xs.front(), 1.6f, 0.04f);
+}

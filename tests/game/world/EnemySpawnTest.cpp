@@ -55,6 +55,27 @@ TEST(EnemySpawn, HandsOutTheListInOrderAndCyclesThroughIt) {
     EXPECT_EQ(names, (std::vector<std::string>{"t_car1", "t_car1", "t_car2", "t_car1"}));
 }
 
+// Each level has its own lists and each course its own range, all different here.
+TEST(EnemySpawn, TakesTheListOfItsLevelAndTheRangeOfItsCourse) {
+    const std::vector<engine::Vec2> ranges = {{-1.0f, -0.9f}, {0.2f, 0.3f}, {0.6f, 0.7f}, {1.5f, 1.6f}};
+    for (int level : {0, 1})
+        for (int course : {0, 1, 2, 3}) {
+            SCOPED_TRACE("level " + std::to_string(level) + " course " + std::to_string(course));
+            HeadlessGame g({.scene = -1});
+            worldtest::Setup s = With({{"t_car1", 1}}, course);
+            s.level = level;
+            s.enemiesLevel2 = {{"t_car2", 1}};
+            s.ranges = ranges;
+            Load(g, s);
+            GameObject* o = Spawn(g, {0, 16, 0});
+            EXPECT_EQ(o->name(), level == 0 ? "t_car1" : "t_car2");
+            const float x = o->transform().position().x;
+            const engine::Vec2 r = ranges[static_cast<size_t>(course)];
+            EXPECT_GE(x, r.x);
+            EXPECT_LE(x, r.y);
+        }
+}
+
 TEST(EnemySpawn, PlacesTheFirstObjectOnAnEmptyRoadAtTheMapsBottomEdge) {
     HeadlessGame g({.scene = -1});
     Load(g, With({{"t_car1", 1}}));

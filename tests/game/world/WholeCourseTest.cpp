@@ -11,8 +11,7 @@ TEST(WholeCourse, ASteadyDriverWinsTheFirstCourseWithRoadToSpare) {
     Events events({"win", "gameOver"});
     Load(g, {});
     CourseDriver driver{g};
-    if (!g.until([] { return PlayerManager::Instance->GetSpeed() > 0; }, 15))
-        GTEST_SKIP() << "the car does not drive yet";
+    ASSERT_TRUE(g.until([] { return PlayerManager::Instance->GetSpeed() > 0; }, 15)) << "the car drives";
     bool over = driver.Until([&] { return events.count("win") + events.count("gameOver") > 0; }, 150);
     ASSERT_TRUE(over);
     ASSERT_EQ(events.count("win"), 1);

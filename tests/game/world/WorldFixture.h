@@ -47,8 +47,9 @@ struct Setup {
     int courseIndex = 0;
     int level = 0;
     bool firstPlay = false;
-    // Replaces every course of that kind when not empty.
-    std::vector<std::pair<std::string, int>> course, enemies;
+    // Replaces every course of that kind when not empty; `enemies` serves both
+    // levels unless `enemiesLevel2` is given.
+    std::vector<std::pair<std::string, int>> course, enemies, enemiesLevel2;
     std::vector<engine::Vec2> ranges;
     std::function<void(HeadlessGame&)> templates; // adds test templates
 };
@@ -70,7 +71,7 @@ inline void Load(HeadlessGame& g, const Setup& s) {
         for (Json& c : em["coursesEnemy"])
             c = Parts(s.enemies, "enemy");
         for (Json& c : em["coursesEnemyLevel2"])
-            c = Parts(s.enemies, "enemy");
+            c = Parts(s.enemiesLevel2.empty() ? s.enemies : s.enemiesLevel2, "enemy");
     }
     if (!s.ranges.empty()) {
         Json r = Json::array();
