@@ -114,7 +114,7 @@ int RunGame(const GameOptions& given, const char* argv0) {
     if (gameData.empty()) return Fail("cannot find the game's data: " + why);
     std::filesystem::path saveDir = ResolveDataFolder(o.dataDir, &why);
     if (saveDir.empty()) return Fail("cannot use the data folder: " + why);
-    SaveManager::UseDataFolder(saveDir);
+    SaveManager::dataFolder = saveDir;
 
     Settings settings;
     std::string problems = settings.load(gameData / "settings.json", saveDir / "settings.json");
@@ -149,6 +149,8 @@ int RunGame(const GameOptions& given, const char* argv0) {
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
+    // Claimed for the whole run once a window can say that it is not ours.
+    SaveManager::UseDataFolder(saveDir);
     RegisterGameComponents();
     ApplyGameSettings(settings, o);
     try {

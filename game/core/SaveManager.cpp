@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/platform/Engine.h"
 #include "game/core/ProgressFile.h"
 
 namespace {
@@ -30,7 +31,7 @@ void Claim(const std::filesystem::path& folder, const std::string& path) {
         break;
     case game::FolderLock::State::Busy:
         savesOff = "another Kestrun is using " + folder.string() + ": progress will not be saved";
-        engine::Log(savesOff);
+        engine::Application::ShowNotice(savesOff, 6);
         break;
     case game::FolderLock::State::Failed:
         break; // a folder we cannot lock in is one we cannot save in either: saves say why
