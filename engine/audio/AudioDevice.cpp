@@ -19,6 +19,13 @@ namespace {
 
 using audio_detail::Context;
 
+// A game plays a few dozen sounds at once at most; OpenAL's default of 256
+// sources, each with effect sends, reserves megabytes of voices for nothing.
+constexpr ALCint kMonoSources = 48, kStereoSources = 16;
+#ifndef ALC_MAX_AUXILIARY_SENDS
+#define ALC_MAX_AUXILIARY_SENDS 0x20003
+#endif
+
 // Opening a missing device makes OpenAL and the sound system below it print a screenful of their own
 // errors; our one line says all a player needs. Setting ALSOFT_LOGLEVEL brings theirs back.
 class QuietStderr {
@@ -80,6 +87,12 @@ std::shared_ptr<Context> openLoopbackContext(const AudioFormat& f) {
                             type,
                             ALC_HRTF_SOFT,
                             ALC_FALSE,
+                            ALC_MONO_SOURCES,
+                            kMonoSources,
+                            ALC_STEREO_SOURCES,
+                            kStereoSources,
+                            ALC_MAX_AUXILIARY_SENDS,
+                            0,
                             0};
     c->context = alcCreateContext(c->device, attrs);
     if (!c->context) {
@@ -111,7 +124,15 @@ AudioDevice AudioDevice::openSystem(const char* deviceName) {
         QuietStderr quiet;
         c->device = alcOpenDevice(deviceName);
         // Overlapping one-shots over the loops can sum past full scale; limit rather than clip.
-        const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+        const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT,
+                                ALC_TRUE,
+                                ALC_MONO_SOURCES,
+                                kMonoSources,
+                                ALC_STEREO_SOURCES,
+                                kStereoSources,
+                                ALC_MAX_AUXILIARY_SENDS,
+                                0,
+                                0};
         if (c->device) c->context = alcCreateContext(c->device, attrs);
     }
     if (c->context) {

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
@@ -140,6 +144,12 @@ Engine* Engine::current() {
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+#if defined(__GLIBC__)
+    // Pictures (scaled sprites, text lines) come and go in blocks of hundreds
+    // of kilobytes: mapped on their own, they go back to the system when freed,
+    // where glibc would otherwise soon keep them in a heap that only grows.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     previous_ = g_engine;
     g_engine = this;
     RegisterEngineComponents();

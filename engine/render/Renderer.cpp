@@ -31,8 +31,8 @@ constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSa
 // the cache grows past kMaxTexts lines or kMaxTextBytes (a score that changes
 // every frame: each of its lines is a picture of its own).
 constexpr uint64_t kTextMaxAge = 300;
-constexpr size_t kMaxTexts = 512;
-constexpr size_t kMaxTextBytes = 4u << 20;
+constexpr size_t kMaxTexts = 256;
+constexpr size_t kMaxTextBytes = 1u << 20;
 // Sprites scaled to their drawn size (software drawing only) are dropped when
 // unused for this many drawn frames, or oldest first past kMaxScaledBytes.
 constexpr uint64_t kScaledMaxAge = 120;
@@ -175,15 +175,24 @@ struct Renderer::Impl {
         mutable SDL_Texture* tex = nullptr; // software drawing: made when first drawn at its own size
         int w = 0, h = 0;
         bool builtin = false;
-        bool opaque = false;           // no see-through pixel: copied without blending, much faster
-        SDL_Surface* pixels = nullptr; // software drawing: what scaled copies are made from
+        bool opaque = false; // no see-through pixel: copied without blending, much faster
+        bool scales = false; // software drawing: drawn from scaled copies of its pixels
+        // What scaled copies are made from. Once a sprite's copies are made and
+        // it keeps its drawn sizes, they go, and are decoded again if a new size
+        // is needed (each time after a longer while).
+        mutable SDL_Surface* pixels = nullptr;
+        mutable uint64_t sizedAt = 0; // the frame of its newest scaled copy
+        mutable int decoded = 0;      // times decoded again
+        std::string name;
     };
+    // The key of see-through fill strips among the scaled copies.
+    const Tex stripKey{};
     // A sprite scaled once to a drawn size: software copies at their own size
     // are plain row copies, while scaling in every copy costs most of a frame.
     // Tinted sprites keep their tint in the copy too: a colour change in
     // every copy takes the software blend off its fast path.
     struct ScaledKey {
-        const SDL_Surface* of;
+        const Tex* of;
         int w, h;
         Uint32 tint; // 0xRRGGBBAA
         friend bool operator==(const ScaledKey&, const ScaledKey&) = default;
@@ -253,15 +262,8 @@ struct Renderer::Impl {
         if (it != sprites.end()) return &it->second;
         if (missing.count(name)) return nullptr;
         Tex t;
-        SDL_Surface* s = BuiltinSurface(name);
-        t.builtin = s != nullptr;
-        if (!s)
-            if (auto r = registered.find(name); r != registered.end())
-                s = SDL_DuplicateSurface(r->second.get());
-        if (!s && !name.empty() && name.find("..") == std::string::npos) {
-            auto path = dataDir / "sprites" / (name + ".png");
-            s = IMG_Load(path.string().c_str());
-        }
+        t.name = name;
+        SDL_Surface* s = decode(name, dataDir, &t.builtin);
         if (!s) {
             missing.insert(name);
             Log("sprite '" + name + "' does not load: " + SDL_GetError());
@@ -279,6 +281,8 @@ struct Renderer::Impl {
         // sprite's own size waits until something draws it so.
         if (software && s->format->format == format) {
             t.pixels = s;
+            t.scales = true;
+            t.sizedAt = frame;
             return &(sprites[name] = t);
         }
         t.tex = SDL_CreateTextureFromSurface(sdl, s);
@@ -293,8 +297,51 @@ struct Renderer::Impl {
         return &(sprites[name] = t);
     }
 
+    SDL_Surface* decode(const std::string& name, const std::filesystem::path& dataDir, bool* builtin) {
+        SDL_Surface* s = BuiltinSurface(name);
+        *builtin = s != nullptr;
+        if (!s)
+            if (auto r = registered.find(name); r != registered.end())
+                s = SDL_DuplicateSurface(r->second.get());
+        if (!s && !name.empty() && name.find("..") == std::string::npos) {
+            auto path = dataDir / "sprites" / (name + ".png");
+            s = IMG_Load(path.string().c_str());
+        }
+        return s;
+    }
+
+    // A scaling sprite's pixels, decoded again if they were let go.
+    SDL_Surface* pixelsOf(const Tex& t) {
+        if (t.pixels || !t.scales) return t.pixels;
+        bool builtin = false;
+        SDL_Surface* s =
+            decode(t.name, lastWorld ? lastWorld->assets().dataDir() : std::filesystem::path{}, &builtin);
+        if (!s) return nullptr;
+        Uint32 format = t.opaque ? solidFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, format, 0);
+        SDL_FreeSurface(s);
+        if (!c || c->w != t.w || c->h != t.h) {
+            if (c) SDL_FreeSurface(c);
+            return nullptr;
+        }
+        ++t.decoded;
+        return t.pixels = c;
+    }
+
+    // Lets go of the pixels of sprites drawn only from scaled copies (or not
+    // at all) that have not needed a new size for a while.
+    void dropSettledPixels() {
+        for (auto& [n, t] : sprites) {
+            if (!t.pixels || !t.scales || t.tex) continue;
+            uint64_t settle = kScaledMaxAge << std::min(t.decoded, 8);
+            if (frame - t.sizedAt <= settle) continue;
+            SDL_FreeSurface(t.pixels);
+            t.pixels = nullptr;
+        }
+    }
+
     SDL_Texture* textureOf(const Tex& t) {
-        if (!t.tex && t.pixels) {
+        if (!t.tex && pixelsOf(t)) {
             t.tex = SDL_CreateTextureFromSurface(sdl, t.pixels);
             if (t.tex) {
                 SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
@@ -379,7 +426,7 @@ struct Renderer::Impl {
         onScreen.clear();
         stale = true;
         for (auto it = scaled.begin(); it != scaled.end();) {
-            if (it->first.of == t.pixels) {
+            if (it->first.of == &t) {
                 scaledBytes -= it->second.bytes;
                 SDL_DestroyTexture(it->second.tex);
                 it = scaled.erase(it);
@@ -394,12 +441,14 @@ struct Renderer::Impl {
     }
 
     SDL_Texture* scaledFor(const Tex& t, int sw, int sh, Uint8 r, Uint8 g, Uint8 b, Uint8 a = 255) {
-        ScaledKey key{t.pixels, sw, sh, (Uint32{r} << 24) | (Uint32{g} << 16) | (Uint32{b} << 8) | a};
+        ScaledKey key{&t, sw, sh, (Uint32{r} << 24) | (Uint32{g} << 16) | (Uint32{b} << 8) | a};
         auto it = scaled.find(key);
         if (it != scaled.end()) {
             it->second.used = frame;
             return it->second.tex;
         }
+        if (!pixelsOf(t)) return nullptr;
+        t.sizedAt = frame;
         SDL_Surface* s = MakeSurfaceLike(t.pixels, sw, sh);
         if (!s) return nullptr;
         SDL_Texture* tex = nullptr;
@@ -462,10 +511,11 @@ struct Renderer::Impl {
         // Whole pixels, as the software renderer takes them.
         int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
         bool plain = angle == 0 && flip == SDL_FLIP_NONE;
-        if (t.pixels && plain && dw > 0 && dh > 0 && (dw != t.w || dh != t.h) &&
+        if (t.scales && plain && dw > 0 && dh > 0 && (dw != t.w || dh != t.h) &&
             static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4 <= kMaxScaledBytes / 4) {
             // Alpha goes into the copy only where the pixels can hold it.
-            bool bake = c.a < 1 && t.pixels->format->Amask && dw * dh <= kBakedAlphaMaxPixels;
+            bool holdsAlpha = !t.opaque || SDL_ISPIXELFORMAT_ALPHA(solidFormat);
+            bool bake = c.a < 1 && holdsAlpha && dw * dh <= kBakedAlphaMaxPixels;
             Uint8 alpha = bake ? To8(c.a) : 255;
             if (SDL_Texture* s = scaledFor(t, dw, dh, To8(c.r), To8(c.g), To8(c.b), alpha)) {
                 int shown = fill < 1 ? std::max(1, static_cast<int>(dst.w * fill)) : dw;
@@ -609,12 +659,23 @@ struct Renderer::Impl {
 
     // A strip of one see-through colour, made once.
     SDL_Texture* fillStrip(int sw, int sh, Color c) {
-        const Tex* white = sprite("square");
-        if (!white || !white->pixels) return nullptr;
-        // The square is white: its tinted, alpha-carrying copy is the colour itself.
-        SDL_Surface* argb = white->pixels->format->Amask ? white->pixels : nullptr;
-        if (!argb) return nullptr;
-        return scaledFor(*white, sw, sh, To8(c.r), To8(c.g), To8(c.b), To8(c.a));
+        Uint8 r = To8(c.r), g = To8(c.g), b = To8(c.b), a = To8(c.a);
+        ScaledKey key{&stripKey, sw, sh, (Uint32{r} << 24) | (Uint32{g} << 16) | (Uint32{b} << 8) | a};
+        auto it = scaled.find(key);
+        if (it != scaled.end()) {
+            it->second.used = frame;
+            return it->second.tex;
+        }
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return nullptr;
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, a));
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, s);
+        SDL_FreeSurface(s);
+        if (!tex) return nullptr;
+        size_t bytes = static_cast<size_t>(sw) * static_cast<size_t>(sh) * 4;
+        scaled[key] = Scaled{tex, bytes, frame};
+        scaledBytes += bytes;
+        return tex;
     }
 
     void fill(SDL_FRect f, Color c) {
@@ -834,6 +895,7 @@ void Renderer::render(World& w) {
     // The window (or the target) already shows this very frame.
     if (m.sameAsShown() && m.pendingShot.empty() && (m.window || m.haveFrame)) return;
     paint();
+    if (m.frame % 60 == 0) m.dropSettledPixels();
     m.evictTexts();
     m.evictScaled();
     m.haveFrame = true;
@@ -904,6 +966,12 @@ void Renderer::invalidate() {
     impl_->stale = true;
 }
 
+size_t Renderer::decodedBytes() const {
+    size_t n = 0;
+    for (auto& [name, t] : impl_->sprites)
+        if (t.pixels) n += static_cast<size_t>(t.pixels->pitch) * static_cast<size_t>(t.pixels->h);
+    return n;
+}
 size_t Renderer::framesDrawn() const {
     return impl_->frame;
 }

@@ -96,6 +96,29 @@ TEST_F(ScaledDrawTest, TheBackgroundReturnsWhereACoveringSpriteLeaves) {
     EXPECT_NE(frame().pixel(45, 150), grey);
 }
 
+TEST_F(ScaledDrawTest, ASpriteKeptAtItsSizeLetsItsPixelsGoAndDecodesThemForANewSize) {
+    const Rgba red{255, 0, 0, 255};
+    ASSERT_TRUE(r->registerSprite("patch", SolidPng(8, 8, red)));
+    SpriteRenderer& s = sprite("patch", {3, 3});
+    auto drawn = [&](int frames) {
+        Bitmap b;
+        for (int i = 0; i < frames; ++i) {
+            r->invalidate(); // as if something else moved
+            b = frame();
+        }
+        return b;
+    };
+    EXPECT_EQ(drawn(1).pixel(45, 80), red);
+    EXPECT_GT(r->decodedBytes(), 0u);
+    EXPECT_EQ(drawn(300).pixel(45, 80), red); // still drawn, from its scaled copy
+    EXPECT_EQ(r->decodedBytes(), 0u);
+    s.size = {5, 5};
+    Bitmap b = drawn(1);
+    EXPECT_EQ(b.pixel(45 + 36, 80), red);
+    EXPECT_EQ(b.pixel(45 + 42, 80), background);
+    EXPECT_GT(r->decodedBytes(), 0u);
+}
+
 // See-through drawing (a sprite's alpha kept in its scaled copy, a fill
 // copied from a strip) blends as a blend should, and a new alpha shows at once.
 struct BoxLayer : DrawLayer {
