@@ -105,15 +105,32 @@ void Autopilot::Release() {
     side_ = 0;
 }
 
-void Autopilot::TapAt(Vec2 at) {
+Routine Autopilot::Frames(int n) {
+    for (int i = 0; i < n; ++i)
+        co_await NextFrame{};
+}
+
+void Autopilot::Point(Vec2 at, bool down) {
     Input::Source s;
-    s.pointerDown = true;
+    s.pointerDown = down;
     s.pointer = at;
     if (Input* in = world().module<Input>()) in->setSource(Input::Script, s);
-    pointer_ = at;
-    pressedAt_ = frame_;
-    busyUntil_ = frame_ + kPressGap;
+}
+
+Routine Autopilot::Tap(Vec2 at) {
+    Point(at, true);
+    holding_ = true;
     side_ = 0;
+    co_await NextFrame{};
+    // Up where it went down; the next press comes kPressGap frames after this one.
+    Point(at, false);
+    holding_ = false;
+    co_await Frames(kPressGap - 2);
+}
+
+void Autopilot::TapAt(Vec2 at) {
+    pressing_.Stop();
+    pressing_ = StartCoroutine(Tap(at));
 }
 
 bool Autopilot::Press(std::string_view name) {
@@ -131,27 +148,25 @@ void Autopilot::Update() {
     World& w = world();
     if (w.sceneLoads() != sceneLoads_) {
         sceneLoads_ = w.sceneLoads();
-        settleUntil_ = frame_ + kSettleFrames;
+        // A new scene settles before the first press (ready again on frame kSettleFrames).
+        settling_.Stop();
+        settling_ = StartCoroutine(Frames(kSettleFrames - 1));
         tracks_.clear();
     }
-    // The second frame of a press lets go where it went down.
-    if (pressedAt_ >= 0) {
-        Input::Source s;
-        s.pointer = pointer_;
-        if (Input* in = w.module<Input>()) in->setSource(Input::Script, s);
-        pressedAt_ = -1;
-        return;
-    }
+    if (holding_) return; // a press's own frame
     // Pauses are the player's: hands off until they resume.
     if (w.time().timeScale == 0 || Shown("PausePanel")) {
         Release();
         if (options_.soak && Shown("PausePanel")) {
-            if (pausedSince_ < 0) pausedSince_ = frame_;
-            if (frame_ - pausedSince_ >= kSoakPauseFrames && frame_ >= busyUntil_) Press("ResumeButton");
+            if (!pauseSeen_) {
+                pauseSeen_ = true;
+                resting_ = StartCoroutine(Frames(kSoakPauseFrames - 1));
+            }
+            if (!resting_ && !pressing_) Press("ResumeButton");
         }
         return;
     }
-    pausedSince_ = -1;
+    pauseSeen_ = false;
     if (w.sceneIndex() == 0)
         Menu();
     else
@@ -160,7 +175,7 @@ void Autopilot::Update() {
 
 void Autopilot::Menu() {
     Release();
-    if (frame_ < settleUntil_ || frame_ < busyUntil_) return;
+    if (settling_ || pressing_) return;
     if (Shown("QuitPanel")) {
         Press("QuitNoButton");
         return;
@@ -177,7 +192,7 @@ void Autopilot::Menu() {
 }
 
 void Autopilot::Race() {
-    bool ready = frame_ >= settleUntil_ && frame_ >= busyUntil_;
+    bool ready = !settling_ && !pressing_;
     if (Shown("GameOverPanel")) {
         Release();
         if (ready) Press("GameOverReplayButton");
@@ -185,7 +200,7 @@ void Autopilot::Race() {
     }
     if (Shown("RewardVideoPanel")) {
         Release();
-        if (ready && Press("WatchVideoButton")) videoUntil_ = frame_ + kVideoFrames;
+        if (ready && Press("WatchVideoButton")) watching_ = StartCoroutine(Frames(kVideoFrames - 1));
         return;
     }
     // A full-screen advertisement covers the game: an interstitial closes with
@@ -193,7 +208,7 @@ void Autopilot::Race() {
     // video would skip it, so not then).
     if (Shown("HouseAdsBlocker")) {
         Release();
-        if (ready && frame_ >= videoUntil_ && frame_ % kAdTapEvery == 0) {
+        if (ready && !watching_ && frame_ % kAdTapEvery == 0) {
             const Screen& s = world().screen();
             float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
             float side = 0.09f * std::min(w, h);

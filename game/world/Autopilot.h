@@ -55,6 +55,9 @@ class Autopilot : public engine::Component {
         bool traffic;
     };
 
+    static engine::Routine Frames(int n); // waits n frames
+    engine::Routine Tap(engine::Vec2 at); // down for a frame, up, then a gap
+    void Point(engine::Vec2 at, bool down);
     void Release();
     bool Press(std::string_view objectName);
     void TapAt(engine::Vec2 screenPoint);
@@ -67,13 +70,13 @@ class Autopilot : public engine::Component {
 
     Options options_;
     long long frame_ = 0;
-    long long pressedAt_ = -1;   // a press held this frame, released next
-    long long busyUntil_ = 0;    // no new press before this frame
-    long long videoUntil_ = 0;   // a rewarded video may be playing until then
-    long long settleUntil_ = 0;  // a new scene settles before the first press
-    long long pausedSince_ = -1; // soak: the pause panel showing since this frame
+    engine::RoutineHandle pressing_; // a press and the gap before the next
+    engine::RoutineHandle settling_; // a new scene settling before the first press
+    engine::RoutineHandle watching_; // a rewarded video that may be playing
+    engine::RoutineHandle resting_;  // soak: the pause panel left up a moment
+    bool holding_ = false;           // a press is down this frame
+    bool pauseSeen_ = false;         // soak: this pause's rest has begun
     int sceneLoads_ = -1;
-    engine::Vec2 pointer_;
     std::vector<Track> tracks_;
     std::vector<Wall> walls_;
     std::vector<float> left_, right_; // road edges at the rows ahead
