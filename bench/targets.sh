@@ -3,7 +3,7 @@
 # measures now, from a Release build in build-release (configured and built
 # here). One core's worth of work each; the windowed figures need xvfb-run.
 #
-#   bench/targets.sh            all of it (about two minutes)
+#   bench/targets.sh            all of it (about eleven minutes: two 10-minute sessions side by side)
 #   KESTRUN_TARGETS_SOAK=600 bench/targets.sh   also a soak of that many seconds
 #
 # Exit code 1 when a target is missed.
@@ -76,34 +76,89 @@ done | median >"$work/start"
 start=$(cat "$work/start")
 row "start-up, headless (ms)" "<= 150" "$start" "$(le "$start" 150)" "$bin --headless --frames 1 --report R"
 
-# --- the windowed game under a virtual display: start-up and CPU over 20 s
+# --- the windowed game under a virtual display at 540x960 (the default
+# window): CPU in the idle menu, with the pause panel up and in a race, the
+# start-up, and the resident memory of a race at 60 s and at 10 minutes
 if command -v xvfb-run >/dev/null 2>&1; then
-    # CPU share of one core the game takes from 3 s after its start, for $2 seconds.
+    # window.sh BIN WAIT SECS DATA [--pause] ARGS: "CPU% RSS-MB" of the game from
+    # WAIT seconds after its start for SECS seconds (--pause: Escape first).
     cat >"$work/window.sh" <<'EOF'
 #!/bin/sh
-bin=$1 secs=$2 data=$3; shift 3
+bin=$1 wait=$2 secs=$3 data=$4; shift 4
+pause=no
+[ "${1:-}" = --pause ] && { pause=yes; shift; }
 SDL_VIDEODRIVER= "$bin" --data-dir "$data" --trace "$data/trace.jsonl" "$@" >/dev/null 2>&1 &
 pid=$!
-sleep 3
+if [ $pause = yes ]; then
+    sleep $((wait - 2))
+    win=$(xdotool search --sync --pid $pid | head -n 1)
+    xdotool key --window "$win" Escape
+    sleep 2
+else
+    sleep "$wait"
+fi
 t0=$(awk '{print $14 + $15}' /proc/$pid/stat); s0=$(date +%s.%N)
 sleep "$secs"
 t1=$(awk '{print $14 + $15}' /proc/$pid/stat); s1=$(date +%s.%N)
+rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
 kill $pid; wait $pid 2>/dev/null
-echo "$t0 $t1 $s0 $s1" | awk -v hz="$(getconf CLK_TCK)" '{printf "%.1f\n", 100 * ($2 - $1) / hz / ($4 - $3)}'
+echo "$t0 $t1 $s0 $s1 $rss" | awk -v hz="$(getconf CLK_TCK)" '{printf "%.1f %.1f\n", 100 * ($2 - $1) / hz / ($4 - $3), $5 / 1024}'
 EOF
-    chmod +x "$work/window.sh"
+    # memory.sh BIN DATA: the resident memory (MB) of a windowed race at 60 s and at 600 s.
+    cat >"$work/memory.sh" <<'EOF'
+#!/bin/sh
+SDL_VIDEODRIVER= "$1" --data-dir "$2" --autopilot >/dev/null 2>&1 &
+pid=$!
+sleep 60; a=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
+sleep 540; b=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
+kill $pid; wait $pid 2>/dev/null
+echo "$a $b" | awk '{printf "%.1f %.1f\n", $1 / 1024, $2 / 1024}'
+EOF
+    chmod +x "$work/window.sh" "$work/memory.sh"
     xvfb="xvfb-run -a -s \"-screen 0 1280x1024x24\""
+    vx() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+    # Ten minutes: alongside the rest (one core each).
+    vx "$work/memory.sh" "$bin" "$(fresh)" >"$work/wmemory" &
+    wmem=$!
     d=$(fresh)
-    menu=$(xvfb-run -a -s "-screen 0 1280x1024x24" "$work/window.sh" "$bin" 20 "$d")
+    menu=$(vx "$work/window.sh" "$bin" 3 20 "$d" | cut -d' ' -f1)
     wstart=$(sed -n 's/.*"event":"startup".*"ms":\([0-9.]*\).*/\1/p' "$d/trace.jsonl" | head -n 1)
-    race=$(xvfb-run -a -s "-screen 0 1280x1024x24" "$work/window.sh" "$bin" 20 "$(fresh)" --autopilot)
-    row "windowed menu at 60 fps, CPU (% of a core)" "<= 10" "$menu" "$(le "$menu" 10)" "$xvfb $bin (20 s)"
-    row "windowed race at 60 fps, CPU (% of a core)" "<= 10" "$race" "$(le "$race" 10)" "$xvfb $bin --autopilot (20 s)"
+    if command -v xdotool >/dev/null 2>&1; then
+        pause=$(vx "$work/window.sh" "$bin" 6 20 "$(fresh)" --pause --scene 1 | cut -d' ' -f1)
+        row "windowed pause panel, CPU (% of a core)" "<= 3" "$pause" "$(le "$pause" 3)" \
+            "$xvfb $bin --scene 1, Escape (20 s)"
+    else
+        row "windowed pause panel, CPU (% of a core)" "<= 3" "not measured (no xdotool)" no "-"
+    fi
+    # The race is under way by 15 s (the start, the countdown).
+    race=$(vx "$work/window.sh" "$bin" 15 20 "$(fresh)" --autopilot | cut -d' ' -f1)
+    row "windowed idle menu, CPU (% of a core)" "<= 2" "$menu" "$(le "$menu" 2)" "$xvfb $bin (20 s)"
+    row "windowed race, CPU (% of a core)" "<= 7" "$race" "$(le "$race" 7)" \
+        "$xvfb $bin --autopilot (from 15 s, 20 s)"
     row "start-up, windowed, first frame shown (ms)" "<= 150" "${wstart:-?}" "$(le "${wstart:-1e9}" 150)" \
         "$xvfb $bin --trace T (the startup event)"
 else
-    row "windowed CPU and start-up" "<= 10 %, <= 150 ms" "not measured (no xvfb-run)" no "-"
+    row "windowed CPU, memory and start-up" "<= 2/3/7 %, <= 45/46 MB, <= 150 ms" "not measured (no xvfb-run)" no "-"
 fi
+
+# --- screenshots: the same bytes from run to run
+shots() {
+    s=$(fresh)
+    for spec in "0 1" "1 20 --autopilot" "1 110 --ads off"; do
+        set -- $spec
+        scene=$1 at=$2
+        shift 2
+        rm -f "$s/data.dat"
+        "$bin" --screenshot "$work/shot-$scene-$at.png" --scene "$scene" --at "$at" --window 540x960 --seed 1 \
+            --data-dir "$s" "$@" >/dev/null 2>&1
+    done
+    cat "$work"/shot-*.png | cksum
+}
+first=$(shots)
+second=$(shots)
+same=$([ "$first" = "$second" ] && echo yes || echo no)
+row "screenshots (menu, race, game over) from run to run" "the same bytes" \
+    "$([ $same = yes ] && echo same || echo DIFFERENT)" "$same" "tools/screenshots.sh twice"
 
 # --- memory: a 10-minute autopilot session, sampled every minute
 KESTRUN_MEMORY_LOG="$work/memory.log" "$bin" --headless --autopilot --seconds 600 --data-dir "$(fresh)" >/dev/null 2>&1
@@ -112,6 +167,13 @@ drift=$(awk '$1 == 60 {a = $2} $1 == 600 {b = $2} END {d = b - a; if (d < 0) d =
 row "peak resident memory, 10-minute session (MB)" "<= 40" "$peak" "$(le "$peak" 40)" \
     "KESTRUN_MEMORY_LOG=F $bin --headless --autopilot --seconds 600"
 row "resident memory, minute 10 against minute 1 (MB)" "<= 1" "$drift" "$(le "$drift" 1)" "(the same run)"
+if [ -n "${wmem:-}" ]; then
+    wait "$wmem"
+    read -r at60 at600 <"$work/wmemory"
+    row "windowed race, resident memory at 60 s (MB)" "<= 45" "$at60" "$(le "$at60" 45)" \
+        "$xvfb $bin --autopilot (VmRSS at 60 s)"
+    row "windowed race, resident memory at 10 minutes (MB)" "<= 46" "$at600" "$(le "$at600" 46)" "(the same run)"
+fi
 
 # --- determinism: the same seed twice, and a recording of a whole level cycle
 # (eight courses, from either level) replayed
