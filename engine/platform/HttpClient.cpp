@@ -1,10 +1,15 @@
 #include "engine/platform/HttpClient.h"
 
+// libcurl and its TLS libraries are loaded at the first web request, not at
+// start-up: a game that never asks for the feed never maps their megabytes.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,10 +29,69 @@ namespace {
 
 constexpr long kMaxRedirects = 5;
 
-bool GlobalInitOnce() {
+struct CurlLib {
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_free) free = nullptr;
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&curl_url) url = nullptr;
+    decltype(&curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&curl_url_get) url_get = nullptr;
+    decltype(&curl_url_set) url_set = nullptr;
+};
+
+CurlLib g_curl;
+
+const CurlLib& Curl() {
+    return g_curl;
+}
+
+// Loads libcurl once; false when it is not there or lacks a function.
+bool LoadCurl() {
     static std::once_flag once;
     static bool ok = false;
-    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    std::call_once(once, [] {
+        void* lib = nullptr;
+        for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4"})
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+        if (lib == nullptr) return;
+        bool all = true;
+        auto get = [&](auto& fn, const char* symbol) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
+            all = all && fn != nullptr;
+        };
+        get(g_curl.easy_cleanup, "curl_easy_cleanup");
+        get(g_curl.easy_getinfo, "curl_easy_getinfo");
+        get(g_curl.easy_init, "curl_easy_init");
+        get(g_curl.easy_setopt, "curl_easy_setopt");
+        get(g_curl.easy_strerror, "curl_easy_strerror");
+        get(g_curl.free, "curl_free");
+        get(g_curl.global_init, "curl_global_init");
+        get(g_curl.multi_add_handle, "curl_multi_add_handle");
+        get(g_curl.multi_cleanup, "curl_multi_cleanup");
+        get(g_curl.multi_info_read, "curl_multi_info_read");
+        get(g_curl.multi_init, "curl_multi_init");
+        get(g_curl.multi_perform, "curl_multi_perform");
+        get(g_curl.multi_poll, "curl_multi_poll");
+        get(g_curl.multi_remove_handle, "curl_multi_remove_handle");
+        get(g_curl.multi_wakeup, "curl_multi_wakeup");
+        get(g_curl.url, "curl_url");
+        get(g_curl.url_cleanup, "curl_url_cleanup");
+        get(g_curl.url_get, "curl_url_get");
+        get(g_curl.url_set, "curl_url_set");
+        ok = all && g_curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    });
     return ok;
 }
 
@@ -59,37 +123,38 @@ struct HttpTransfer {
     }
 
     bool Setup() {
-        easy = curl_easy_init();
+        easy = Curl().easy_init();
         if (easy == nullptr) return false;
         const HttpOptions& o = request->options_;
-        curl_easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
+        Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075500
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+        Curl().easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+        Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS,
+                           static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connectTimeoutMs);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, o.totalTimeoutMs);
+        Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+        Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, o.connectTimeoutMs);
+        Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, o.totalTimeoutMs);
         if (o.lowSpeedSeconds > 0) {
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedBytesPerSec);
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.lowSpeedSeconds);
+            Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedBytesPerSec);
+            Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.lowSpeedSeconds);
         }
         // Refuses early when the server announces a body over the cap; the write callback
         // still counts for bodies of unknown length.
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBytes));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::Write);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::Progress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "kestrun");
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+        Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBytes));
+        Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::Write);
+        Curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::Progress);
+        Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+        Curl().easy_setopt(easy, CURLOPT_USERAGENT, "kestrun");
+        Curl().easy_setopt(easy, CURLOPT_PRIVATE, this);
         return true;
     }
 
@@ -97,8 +162,8 @@ struct HttpTransfer {
         const HttpOptions& o = request->options_;
         curl_off_t connectUs = 0;
         curl_off_t totalUs = 0;
-        curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectUs);
-        curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &totalUs);
+        Curl().easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectUs);
+        Curl().easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &totalUs);
         if (connectUs == 0 && totalUs / 1000 >= o.connectTimeoutMs * 9 / 10 &&
             o.connectTimeoutMs < o.totalTimeoutMs) {
             return "connect timed out after " + std::to_string(o.connectTimeoutMs) + " ms";
@@ -114,20 +179,20 @@ struct HttpTransfer {
     // The host (and port, when given) the transfer was going to, for messages.
     std::string Host() const {
         const char* last = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &last);
+        Curl().easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &last);
         std::string text;
-        if (CURLU* u = curl_url()) {
+        if (CURLU* u = Curl().url()) {
             char* host = nullptr;
             char* port = nullptr;
-            if (curl_url_set(u, CURLUPART_URL, last ? last : request->url_.c_str(), 0) == CURLUE_OK &&
-                curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+            if (Curl().url_set(u, CURLUPART_URL, last ? last : request->url_.c_str(), 0) == CURLUE_OK &&
+                Curl().url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
                 text = host;
-                if (curl_url_get(u, CURLUPART_PORT, &port, 0) == CURLUE_OK)
+                if (Curl().url_get(u, CURLUPART_PORT, &port, 0) == CURLUE_OK)
                     text += std::string(" port ") + port;
             }
-            curl_free(host);
-            curl_free(port);
-            curl_url_cleanup(u);
+            Curl().free(host);
+            Curl().free(port);
+            Curl().url_cleanup(u);
         }
         return text.empty() ? request->url_ : text;
     }
@@ -136,7 +201,7 @@ struct HttpTransfer {
     void Finish(CURLcode result) {
         HttpRequest& r = *request;
         long code = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         r.status_ = code;
         if (result == CURLE_OK) {
             if (code >= 200 && code < 300) {
@@ -162,7 +227,7 @@ struct HttpTransfer {
         } else if (result == CURLE_COULDNT_CONNECT) {
             r.error_ = "could not connect to " + Host();
         } else {
-            r.error_ = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(result);
+            r.error_ = errbuf[0] != '\0' ? errbuf : Curl().easy_strerror(result);
         }
     }
 };
@@ -171,6 +236,9 @@ struct HttpClient::Impl {
     std::atomic<bool> stop{false};
     CURLM* multi = nullptr;
     std::thread worker;
+    bool tried = false; // main thread only: Start() was called
+
+    bool Start(); // loads libcurl and starts the worker, once
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -189,8 +257,8 @@ struct HttpClient::Impl {
     }
 
     static void Drop(CURLM* m, HttpTransfer* t) {
-        curl_multi_remove_handle(m, t->easy);
-        curl_easy_cleanup(t->easy);
+        Curl().multi_remove_handle(m, t->easy);
+        Curl().easy_cleanup(t->easy);
         delete t;
     }
 
@@ -217,9 +285,9 @@ struct HttpClient::Impl {
                 t->request = r;
                 t->stop = &stop;
                 if (r->cancelRequested() || !t->Setup() ||
-                    curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+                    Curl().multi_add_handle(multi, t->easy) != CURLM_OK) {
                     r->error_ = r->cancelRequested() ? "cancelled" : "could not start the transfer";
-                    if (t->easy != nullptr) curl_easy_cleanup(t->easy);
+                    if (t->easy != nullptr) Curl().easy_cleanup(t->easy);
                     delete t;
                     Complete(std::move(r));
                     continue;
@@ -228,9 +296,9 @@ struct HttpClient::Impl {
             }
 
             int running = 0;
-            curl_multi_perform(multi, &running);
+            Curl().multi_perform(multi, &running);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* msg = Curl().multi_info_read(multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 auto it = active.find(msg->easy_handle);
                 if (it == active.end()) continue;
@@ -255,7 +323,7 @@ struct HttpClient::Impl {
             }
             // Capped so a cancel() is seen soon even on a silent connection.
             if (!active.empty()) {
-                curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+                Curl().multi_poll(multi, nullptr, 0, 100, nullptr);
             }
         }
         for (auto& [easy, t] : active) {
@@ -267,12 +335,17 @@ struct HttpClient::Impl {
     }
 };
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+
+bool HttpClient::Impl::Start() {
+    if (tried) return multi != nullptr;
+    tried = true;
     // Without libcurl every request completes with an error instead of the game stopping.
-    if (!GlobalInitOnce()) return;
-    impl_->multi = curl_multi_init();
-    if (impl_->multi == nullptr) return;
-    impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
+    if (!LoadCurl()) return false;
+    multi = Curl().multi_init();
+    if (multi == nullptr) return false;
+    worker = std::thread([this] { Run(); });
+    return true;
 }
 
 HttpClient::~HttpClient() {
@@ -285,11 +358,11 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const HttpO
     r->onDone_ = std::move(onDone);
     ++impl_->outstanding;
     std::string why;
-    if (impl_->multi == nullptr) {
-        r->error_ = "HTTP client is not running";
-        impl_->Complete(r);
-    } else if (!IsSafeLink(url, &why)) {
+    if (!IsSafeLink(url, &why)) {
         r->error_ = "refused URL: " + why;
+        impl_->Complete(r);
+    } else if (!impl_->Start()) {
+        r->error_ = "HTTP client is not running";
         impl_->Complete(r);
     } else {
         {
@@ -297,7 +370,7 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const HttpO
             impl_->incoming.push_back(r);
         }
         impl_->wake.notify_one();
-        curl_multi_wakeup(impl_->multi);
+        Curl().multi_wakeup(impl_->multi);
     }
     return r;
 }
@@ -328,15 +401,16 @@ void HttpClient::waitForPending() {
 }
 
 void HttpClient::shutdown() {
+    impl_->tried = true; // no start after this
     if (impl_->multi != nullptr) {
         {
             std::lock_guard<std::mutex> lock(impl_->mutex);
             impl_->stop.store(true);
         }
         impl_->wake.notify_one();
-        curl_multi_wakeup(impl_->multi);
+        Curl().multi_wakeup(impl_->multi);
         if (impl_->worker.joinable()) impl_->worker.join();
-        curl_multi_cleanup(impl_->multi);
+        Curl().multi_cleanup(impl_->multi);
         impl_->multi = nullptr;
     }
 
