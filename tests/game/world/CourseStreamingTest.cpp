@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WorldFixture.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/world/FinishBox.h"
 #include "game/world/MapElement.h"
@@ -157,4 +158,27 @@ TEST(CourseStreaming, MovesTheMiniCarAndLaunchesTheFlyoverOnceAt65Percent) {
     bg.ScrollStep(0.1f * d);
     EXPECT_EQ(flyover.count("flyover"), 1);
     EXPECT_EQ(g.world().FindComponents<SuperMan>().size(), 1u);
+}
+
+// The strip spans the view between its clearances; the flags stand at 20 % of
+// the view's height and at the strip's top, the car marker on the start flag.
+TEST(CourseStreaming, LaysTheMiniMapOutForTheViewOfEachScreenShape) {
+    for (int height : {1920, 2520}) {
+        SCOPED_TRACE(height);
+        HeadlessGame g({.scene = -1, .height = height});
+        Load(g, {});
+        BackgroundManager& bg = Background(g);
+        engine::Camera* cam = engine::Camera::main();
+        ASSERT_TRUE(cam && bg.miniMap);
+        const float view = 2 * cam->orthographicSize;
+        const float camY = cam->transform().position().y;
+        const float low = camY - cam->orthographicSize + bg.miniMapClearance.x;
+        const float high = camY + cam->orthographicSize - bg.miniMapClearance.y;
+        EXPECT_FLOAT_EQ(bg.miniMap->size.y, high - low);
+        EXPECT_FLOAT_EQ(bg.miniMap->transform().position().y, (low + high) / 2);
+        const engine::Vec3 start = g.find("StartFlag")->transform().position();
+        EXPECT_FLOAT_EQ(start.y, 0.2f * view);
+        EXPECT_EQ(g.find("MiniCar")->transform().position(), start);
+        EXPECT_FLOAT_EQ(g.find("FinishFlag")->transform().position().y, high);
+    }
 }
