@@ -11,10 +11,8 @@
 namespace {
 
 struct NativeShareTest : ::testing::Test {
-    std::string savedLink = Constant::game;
     testsupport::Seams seams;
-    void SetUp() override { Constant::game = "https://kestrun.example.com/store?id=7"; }
-    void TearDown() override { Constant::game = savedLink; }
+    void SetUp() override { seams.storeLink("https://kestrun.example.com/store?id=7"); }
 };
 
 TEST_F(NativeShareTest, MessageIsTheInvitationThenTheStoreLink) {

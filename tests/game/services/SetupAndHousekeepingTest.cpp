@@ -39,7 +39,6 @@ TEST(ServiceSettings, TheShippedSettingsAskNoFeedServer) {
 }
 
 TEST(ServiceSettings, SettingsFeedTheServicesAndTheCommandLineChoosesTheNetwork) {
-    const std::string savedLink = Constant::game;
     testsupport::Seams seams;
     engine::Settings s;
     s.set("storeLink", "https://kestrun.example.com/store/v2");
@@ -78,8 +77,6 @@ TEST(ServiceSettings, SettingsFeedTheServicesAndTheCommandLineChoosesTheNetwork)
     }
     EXPECT_EQ(sdk->count("initialise kestrun-house-app-test"), 1u);
     EXPECT_EQ(sdk->count("banner.create b adaptive-full-width bottom"), 1u);
-
-    Constant::game = savedLink;
 }
 
 } // namespace
