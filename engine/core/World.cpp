@@ -130,13 +130,13 @@ void World::KeepAcrossLoads(GameObject* obj) {
 
 GameObject* World::Find(std::string_view name) const {
     for (auto& o : objects_)
-        if (!o->destroying_ && o->activeInHierarchy() && o->name_ == name) return o.get();
+        if (o->name_ == name && !o->destroying_ && o->activeInHierarchy()) return o.get();
     return nullptr;
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
     for (auto& o : objects_)
-        if (!o->destroying_ && o->activeInHierarchy() && o->tag_ == tag) return o.get();
+        if (o->tag_ == tag && !o->destroying_ && o->activeInHierarchy()) return o.get();
     return nullptr;
 }
 

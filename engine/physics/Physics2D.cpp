@@ -1021,3 +1021,16 @@ void RegisterPhysicsComponents() {
 }
 
 } // namespace engine
+
+// Box2D times every step and every island of it for a profile we never read;
+// its clock (two gettimeofday calls a timer) was a tenth of a headless frame.
+// These stand in for the library's own timer: it calls it through the dynamic
+// linker, which takes the program's definitions first. b2World::GetProfile
+// reads zero then.
+b2Timer::b2Timer() {}
+
+void b2Timer::Reset() {}
+
+float b2Timer::GetMilliseconds() const {
+    return 0.0f;
+}

@@ -1,7 +1,6 @@
 #include "game/world/Autopilot.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -232,9 +231,17 @@ void Autopilot::Observe(float dt, std::vector<Obstacle>& out) {
     std::erase_if(tracks_, [](const Track& t) { return !t.obj; });
     // One look over the world, then kind by kind as before.
     constexpr size_t kKindCount = std::size(kKinds);
-    std::array<std::vector<GameObject*>, kKindCount> seen;
+    std::vector<std::vector<GameObject*>>& seen = seen_; // kept: no allocation per frame
+    seen.resize(kKindCount);
+    for (auto& v : seen)
+        v.clear();
+    wallsSeen_.clear();
     for (const auto& owned : world().objects()) {
         GameObject* o = owned.get();
+        if (o->CompareTag("wall")) {
+            if (!o->destroying() && o->activeInHierarchy()) wallsSeen_.push_back(o);
+            continue;
+        }
         for (size_t i = 0; i < kKindCount; ++i)
             if (o->CompareTag(kKinds[i].tag)) {
                 if (!o->destroying() && o->activeInHierarchy()) seen[i].push_back(o);
@@ -287,7 +294,7 @@ void Autopilot::RoadEdges(Vec2 car, float speed) {
     // bring its bodies up to date between steps, which a replay of this run's
     // input, having no autopilot, would not do.)
     std::erase_if(walls_, [](const Wall& w) { return !w.obj; });
-    for (GameObject* o : world().FindAllWithTag("wall")) {
+    for (GameObject* o : wallsSeen_) {
         if (std::any_of(walls_.begin(), walls_.end(), [o](const Wall& w) { return w.obj.get() == o; }))
             continue;
         if (const Collider2D* c = o->GetComponent<Collider2D>()) {
@@ -326,17 +333,17 @@ void Autopilot::Drive() {
     // The touch already given moves the car once more before a new one counts.
     float frame = dt > 0 ? dt : 1.0f / 60;
     Vec2 at{c3.x + static_cast<float>(side_) * lateral * frame, c3.y};
-    std::vector<Obstacle> things;
+    std::vector<Obstacle>& things = things_;
+    things.clear();
     Observe(dt, things);
     RoadEdges(at, speed);
 
     // What each thing does at each step does not depend on the line: the
     // things level with the car then, and the band each may fill.
-    struct Near {
-        size_t j;
-        float from, to; // the car overlaps it with its side past these
-    };
-    std::vector<std::vector<Near>> nearAt(kSteps);
+    std::vector<std::vector<Near>>& nearAt = nearAt_;
+    nearAt.resize(kSteps);
+    for (auto& v : nearAt)
+        v.clear();
     for (int k = 0; k < kSteps; ++k) {
         float t = kStep * static_cast<float>(k);
         size_t r = static_cast<size_t>(std::min(k / kRowEvery, kRows - 1));
@@ -362,7 +369,10 @@ void Autopilot::Drive() {
 
     float best = at.x, bestCost = 1e30f;
     int lines = static_cast<int>((kLineMax - kLineMin) / kLineStep + 0.5f) + 1;
-    std::vector<float> severity(things.size()), when(things.size());
+    std::vector<float>& severity = severity_;
+    std::vector<float>& when = when_;
+    severity.assign(things.size(), 0.0f);
+    when.assign(things.size(), 0.0f);
     // A line is dropped once it cannot beat the best so far: what it has met
     // counts at least at the lowest urgency, and the cans at most at the highest.
     float cans = 0;

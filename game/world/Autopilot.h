@@ -79,6 +79,16 @@ class Autopilot : public engine::Component {
     int sceneLoads_ = -1;
     std::vector<Track> tracks_;
     std::vector<Wall> walls_;
+    std::vector<engine::GameObject*> wallsSeen_; // this frame's, found with the things followed
+    // What every frame's plan works in, kept from frame to frame.
+    struct Near {
+        size_t j;
+        float from, to; // the car overlaps it with its side past these
+    };
+    std::vector<std::vector<engine::GameObject*>> seen_;
+    std::vector<Obstacle> things_;
+    std::vector<std::vector<Near>> nearAt_;
+    std::vector<float> severity_, when_;
     std::vector<float> left_, right_; // road edges at the rows ahead
     float target_ = 0;
     int side_ = 0;
