@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
+
+#include "engine/input/InputRecording.h"
 
 namespace {
 
@@ -200,4 +203,50 @@ std::optional<GameOptions> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
     }
     return o;
+}
+
+bool ApplyReplayHeader(GameOptions& o, std::string& error) {
+    engine::Json h;
+    if (!engine::InputPlayback::ReadHeader(o.replay, h, &error)) return false;
+    // Each field stands for the option it was recorded from and passes the same checks.
+    struct Field {
+        const char* name;
+        const char* option;
+        const char* type;
+        bool (*typeOk)(const engine::Json&);
+    };
+    const Field fields[] = {
+        {"seed", "--seed", "a whole number", [](const engine::Json& j) { return j.is_number_integer(); }},
+        {"dt", "--dt", "a number", [](const engine::Json& j) { return j.is_number(); }},
+        {"scene", "--scene", "a whole number", [](const engine::Json& j) { return j.is_number_integer(); }},
+        {"ads", "--ads", "a text", [](const engine::Json& j) { return j.is_string(); }},
+    };
+    std::vector<std::string> args;
+    for (const Field& f : fields) {
+        if (!h.contains(f.name)) continue;
+        const engine::Json& v = h[f.name];
+        auto refuse = [&](const std::string& why) {
+            error = o.replay + ": the header's \"" + f.name + "\" " + why;
+            return false;
+        };
+        if (!f.typeOk(v)) return refuse("is " + v.dump() + ", not " + f.type);
+        if (v == "") continue; // no --ads: the setting decided
+        std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+        if (v.is_number_float()) {
+            char b[32];
+            std::snprintf(b, sizeof b, "%.9g", v.get<double>());
+            text = b;
+        }
+        std::string why;
+        if (auto parsed = ParseCommandLine({f.option, text}, why); !parsed)
+            return refuse("is refused: " + why);
+        args.push_back(f.option);
+        args.push_back(text);
+    }
+    GameOptions from = *ParseCommandLine(args, error);
+    o.seed = h.contains("seed") ? from.seed : std::optional<uint64_t>{1};
+    if (h.contains("dt")) o.dt = from.dt;
+    if (h.contains("scene")) o.scene = from.scene;
+    if (h.contains("ads")) o.ads = from.ads; // empty when the setting decided
+    return true;
 }

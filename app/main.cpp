@@ -25,5 +25,9 @@ int main(int argc, char** argv) {
         std::printf("kestrun %s\n", KESTRUN_VERSION);
         return 0;
     }
+    if (!options->replay.empty() && !ApplyReplayHeader(*options, error)) {
+        std::fprintf(stderr, "kestrun: %s\n", error.c_str());
+        return 2;
+    }
     return RunGame(*options, argv[0]);
 }

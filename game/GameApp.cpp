@@ -95,13 +95,21 @@ int RunGame(const GameOptions& given, const char* argv0) {
     GameOptions o = given;
     InputPlayback playback;
     if (!o.replay.empty()) {
-        // A replay brings the run's own seed, frame time and first scene.
+        // A replay brings the run's own seed, frame time, first scene and ads
+        // (the command line has checked them as it checks its options).
         if (!playback.open(o.replay, &why)) return Fail(why);
         const Json& h = playback.header();
-        o.seed = h.value("seed", uint64_t{1});
-        o.dt = h.value("dt", o.dt);
-        o.scene = h.value("scene", o.scene);
-        o.ads = h.value("ads", o.ads);
+        auto field = [&](const char* name, auto fits) { return h.contains(name) && fits(h[name]); };
+        o.seed = field("seed", [](const Json& j) { return j.is_number_unsigned(); })
+                     ? h["seed"].get<uint64_t>()
+                     : 1;
+        if (field("dt", [](const Json& j) {
+                return j.is_number() && j.get<double>() >= GameOptions::kMinDt &&
+                       j.get<double>() <= GameOptions::kMaxDt;
+            }))
+            o.dt = h["dt"].get<float>();
+        if (field("scene", [](const Json& j) { return j == 0 || j == 1; })) o.scene = h["scene"].get<int>();
+        if (field("ads", [](const Json& j) { return j.is_string(); })) o.ads = h["ads"].get<std::string>();
         o.headless = true;
         o.autopilot = false;
         o.frames = static_cast<long long>(playback.lastFrame());

@@ -1,33 +1,65 @@
 #include "engine/input/InputRecording.h"
 
-#include <cstring>
+#include <algorithm>
+#include <stdexcept>
 
 namespace engine {
 
 namespace {
+// Events as short arrays: ["d"|"m"|"u", pointer, x, y] for pointers, ["k", key] for keys.
+const char* const kKinds[] = {"d", "m", "u", "k"};
+
 Json ToJson(uint64_t frame, const Input::Frame& f) {
     Json j = {{"f", frame}};
+    if (!f.events.empty()) {
+        Json e = Json::array();
+        for (const InputEvent& k : f.events) {
+            if (k.kind == InputEvent::Kind::Nav)
+                e.push_back({"k", static_cast<int>(k.key)});
+            else
+                e.push_back({kKinds[static_cast<int>(k.kind)], k.pointer, k.position.x, k.position.y});
+        }
+        j["e"] = e;
+    }
     Json t = Json::array();
     for (const Touch& k : f.touches)
         t.push_back({k.fingerId, k.position.x, k.position.y});
     j["t"] = t;
     j["a"] = {f.acceleration.x, f.acceleration.y, f.acceleration.z};
-    j["p"] = {f.pointerDown, f.pointer.x, f.pointer.y};
-    j["n"] = f.nav;
     return j;
 }
 
+// What one frame may hold is capped as live input is, while reading: a
+// crafted file cannot make a frame slow or the replay large.
 Input::Frame FromJson(const Json& j) {
     Input::Frame f;
-    for (const Json& t : j.at("t"))
+    if (j.contains("e")) {
+        for (const Json& e : j.at("e")) {
+            if (f.events.size() >= static_cast<size_t>(Input::kMaxEventsPerFrame)) break;
+            std::string kind = e.at(0).get<std::string>();
+            InputEvent ev;
+            if (kind == "k") {
+                int key = e.at(1).get<int>();
+                if (key < 0 || key >= static_cast<int>(NavKey::Count))
+                    throw std::out_of_range("no key " + std::to_string(key));
+                ev.key = static_cast<NavKey>(key);
+            } else {
+                auto at = std::find(std::begin(kKinds), std::end(kKinds) - 1, kind);
+                if (at == std::end(kKinds) - 1) throw std::out_of_range("no event kind '" + kind + "'");
+                ev.kind = static_cast<InputEvent::Kind>(at - std::begin(kKinds));
+                ev.pointer = e.at(1).get<int>();
+                ev.position = {e.at(2).get<float>(), e.at(3).get<float>()};
+            }
+            f.events.push_back(ev);
+        }
+    }
+    for (const Json& t : j.at("t")) {
+        if (f.touches.size() >= static_cast<size_t>(Input::kMaxTouches)) break;
         f.touches.push_back(
             {t.at(0).get<int>(), {t.at(1).get<float>(), t.at(2).get<float>()}, TouchPhase::Began});
+    }
     const Json& a = j.at("a");
     f.acceleration = {a.at(0).get<float>(), a.at(1).get<float>(), a.at(2).get<float>()};
-    const Json& p = j.at("p");
-    f.pointerDown = p.at(0).get<bool>();
-    f.pointer = {p.at(1).get<float>(), p.at(2).get<float>()};
-    f.nav = j.at("n").get<uint8_t>();
     return f;
 }
 } // namespace
@@ -47,7 +79,11 @@ bool InputRecorder::open(const std::filesystem::path& path, Json header, std::st
 void InputRecorder::attach(Input& input) {
     input.setFrameHook([this](Input::Frame& f) {
         ++frame_;
-        if (first_ || !(f == last_)) {
+        // Held state is written when it changes; events always.
+        bool same = !first_ && f.events.empty() &&
+                    Input::Frame{{}, f.touches, f.acceleration} ==
+                        Input::Frame{{}, last_.touches, last_.acceleration};
+        if (!same) {
             if (out_) out_ << ToJson(frame_, f).dump() << "\n";
             last_ = f;
             first_ = false;
@@ -62,6 +98,45 @@ void InputRecorder::close() {
     }
 }
 
+namespace {
+bool CheckHeader(const std::string& line, Json& header, std::string& why) {
+    try {
+        header = Json::parse(line);
+    } catch (const std::exception& e) {
+        why = std::string("malformed replay: ") + e.what();
+        return false;
+    }
+    if (!header.is_object() || header.value("format", "") != "kestrun-replay") {
+        why = "not a replay file";
+        return false;
+    }
+    if (!header.contains("version") || !header["version"].is_number_integer()) {
+        why = "the replay has no format version";
+        return false;
+    }
+    long long v = header["version"].get<long long>();
+    if (v != kReplayFormatVersion) {
+        why = "replay format version " + std::to_string(v) + " is not supported (this game plays version " +
+              std::to_string(kReplayFormatVersion) + ")";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool InputPlayback::ReadHeader(const std::filesystem::path& path, Json& header, std::string* why) {
+    std::ifstream in(path);
+    std::string line, m;
+    if (!in)
+        m = "cannot open the file";
+    else if (!std::getline(in, line))
+        m = "the file is empty";
+    else if (CheckHeader(line, header, m))
+        return true;
+    if (why) *why = path.string() + ": " + m;
+    return false;
+}
+
 bool InputPlayback::open(const std::filesystem::path& path, std::string* why) {
     std::ifstream in(path);
     auto fail = [&](const std::string& m) {
@@ -69,19 +144,10 @@ bool InputPlayback::open(const std::filesystem::path& path, std::string* why) {
         return false;
     };
     if (!in) return fail("cannot open the file");
-    std::string line;
+    std::string line, m;
     if (!std::getline(in, line)) return fail("the file is empty");
+    if (!CheckHeader(line, header_, m)) return fail(m);
     try {
-        header_ = Json::parse(line);
-        if (!header_.is_object() || header_.value("format", "") != "kestrun-replay")
-            return fail("not a replay file");
-        if (!header_.contains("version") || !header_["version"].is_number_integer())
-            return fail("the replay has no format version");
-        int v = header_["version"].get<int>();
-        if (v != kReplayFormatVersion)
-            return fail("replay format version " + std::to_string(v) +
-                        " is not supported (this game plays version " + std::to_string(kReplayFormatVersion) +
-                        ")");
         int n = 1;
         while (std::getline(in, line)) {
             ++n;
@@ -95,7 +161,7 @@ bool InputPlayback::open(const std::filesystem::path& path, std::string* why) {
             changes_[f] = FromJson(j);
             lastFrame_ = std::max(lastFrame_, f);
         }
-    } catch (const Json::exception& e) {
+    } catch (const std::exception& e) {
         return fail(std::string("malformed replay: ") + e.what());
     }
     return true;
@@ -105,8 +171,13 @@ void InputPlayback::attach(Input& input) {
     input.setFrameHook([this](Input::Frame& f) {
         ++frame_;
         auto it = changes_.find(frame_);
-        if (it != changes_.end()) current_ = it->second;
-        f = current_;
+        if (it != changes_.end()) {
+            f = it->second;
+            current_ = it->second;
+            current_.events.clear(); // events happen once; held state stays
+        } else {
+            f = current_;
+        }
     });
 }
 

@@ -12,9 +12,10 @@
 namespace engine {
 
 // A run's input frame by frame, so it can be played back to the bit. The
-// file is JSON lines: a header, then a line for every frame whose input
-// differs from the frame before.
-constexpr int kReplayFormatVersion = 1;
+// file is JSON lines: a header, then a line for every frame that has events
+// (pointers, keys, in the order they happened) or whose held input differs
+// from the frame before.
+constexpr int kReplayFormatVersion = 2;
 
 class InputRecorder {
   public:
@@ -35,6 +36,8 @@ class InputPlayback {
   public:
     // Refuses files of another or a newer format version with a clear message.
     bool open(const std::filesystem::path& path, std::string* why);
+    // The header line alone, with the same checks.
+    static bool ReadHeader(const std::filesystem::path& path, Json& header, std::string* why);
     const Json& header() const { return header_; }
     void attach(Input& input); // replaces every frame's input from now on
     uint64_t lastFrame() const { return lastFrame_; }

@@ -193,6 +193,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     physics_ = std::make_unique<Physics2D>();
     audio_ = std::make_unique<AudioSystem>(OpenSound(options_));
     ui_ = std::make_unique<UiSystem>();
+    desktop_ = std::make_unique<DesktopInput>(input_);
 
     world_.screen().widest = options_.widestScreen;
     if (options_.headless) {
@@ -213,7 +214,6 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
         window_ = win;
         fullscreen_ = options_.fullscreen;
         renderer_ = Renderer::ForWindow(win, true);
-        desktop_ = std::make_unique<DesktopInput>();
         renderer_->beginFrame(world_);
         SDL_SetClipboardText(""); // touches the clipboard so the first share is quick
     }
@@ -267,10 +267,8 @@ void Engine::step() {
 }
 
 void Engine::step(float dt) {
-    if (desktop_) {
-        pollEvents();
-        desktop_->update(input_, world_.screen().width, world_.screen().height);
-    }
+    if (window_) pollEvents();
+    desktop_->update(world_.screen().width, world_.screen().height, dt);
     world_.step(dt);
     if (stopSignals_ && StopSignals::received()) world_.Quit(); // as a window close would
     if (startupMs_ == 0) {
@@ -307,7 +305,7 @@ void Engine::logMemory() {
 void Engine::pause(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    if (desktop_) desktop_->releaseAll();
+    desktop_->releaseAll();
     world_.ApplicationPause(paused);
 }
 
@@ -350,68 +348,13 @@ void Engine::pollEvents() {
             pause(false);
             break;
         case SDL_KEYDOWN:
-            if (e.key.repeat) break;
-            switch (e.key.keysym.sym) {
-            case SDLK_ESCAPE:
-            case SDLK_AC_BACK:
-                input_.pressNav(NavKey::Back);
-                break;
-            case SDLK_F11:
-                setFullscreen(!fullscreen_);
-                break;
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER:
-            case SDLK_SPACE:
-                input_.pressNav(NavKey::Submit);
-                break;
-            case SDLK_UP:
-            case SDLK_w:
-                input_.pressNav(NavKey::Up);
-                break;
-            case SDLK_DOWN:
-            case SDLK_s:
-                input_.pressNav(NavKey::Down);
-                break;
-            case SDLK_LEFT:
-                input_.pressNav(NavKey::Left);
-                break;
-            case SDLK_RIGHT:
-                input_.pressNav(NavKey::Right);
-                break;
-            default:
-                break;
-            }
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-            switch (e.cbutton.button) {
-            case SDL_CONTROLLER_BUTTON_A:
-                input_.pressNav(NavKey::Submit);
-                break;
-            case SDL_CONTROLLER_BUTTON_B:
-            case SDL_CONTROLLER_BUTTON_BACK:
-                input_.pressNav(NavKey::Back);
-                break;
-            case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                input_.pressNav(NavKey::Up);
-                break;
-            case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                input_.pressNav(NavKey::Down);
-                break;
-            case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                input_.pressNav(NavKey::Left);
-                break;
-            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                input_.pressNav(NavKey::Right);
-                break;
-            default:
-                break;
-            }
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) setFullscreen(!fullscreen_);
             break;
         default:
             break;
         }
         ToGameScreen(e, world_.screen(), pixelScale_, ww);
-        desktop_->handle(&e, pixelScale_, wh);
+        desktop_->handle(&e, pixelScale_, wh, world_.screen().width, world_.screen().height);
     }
 }
 

@@ -45,6 +45,8 @@ class Engine {
 
     World& world() { return world_; }
     Input& input() { return input_; }
+    // The keyboard, mouse, fingers and gamepad as the desktop binds them.
+    DesktopInput& desktopInput() { return *desktop_; }
     Physics2D& physics() { return *physics_; }
     UiSystem& ui() { return *ui_; }
     Renderer* renderer() { return renderer_.get(); }

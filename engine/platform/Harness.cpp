@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 
@@ -47,6 +48,34 @@ void Harness::release() {
 void Harness::tilt(float gx) {
     script_.acceleration = {gx, 0, 0};
     e_.input().setSource(Input::Script, script_);
+}
+
+void Harness::pointerDown(Vec2 at, int pointer) {
+    e_.input().pointerDown(Input::kScriptPointers + pointer, at);
+}
+void Harness::pointerMove(Vec2 at, int pointer) {
+    e_.input().pointerMove(Input::kScriptPointers + pointer, at);
+}
+void Harness::pointerUp(Vec2 at, int pointer) {
+    e_.input().pointerUp(Input::kScriptPointers + pointer, at);
+}
+void Harness::tap(Vec2 at, int pointer) {
+    pointerDown(at, pointer);
+    pointerUp(at, pointer);
+    frames(1);
+}
+
+Vec2 Harness::centreOf(std::string_view name) const {
+    GameObject* o = find(name);
+    return o ? RectTransform::Place(*o).rect().center() : Vec2{-1, -1};
+}
+
+void Harness::key(DesktopInput::Key k, bool down) {
+    e_.desktopInput().key(k, down);
+}
+void Harness::pressKey(DesktopInput::Key k) {
+    key(k, true);
+    key(k, false);
 }
 
 void Harness::pressBack() {

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input/DesktopInput.h"
 #include "engine/platform/Engine.h"
 
 namespace engine {
@@ -31,6 +32,19 @@ class Harness {
     void tilt(float gx);
     void pressBack();
     void pressNav(NavKey k);
+
+    // Pointer events as a finger or the mouse makes them, queued for the next
+    // frame (screen pixels, origin bottom left); `pointer` tells fingers apart.
+    void pointerDown(Vec2 at, int pointer = 0);
+    void pointerMove(Vec2 at, int pointer = 0);
+    void pointerUp(Vec2 at, int pointer = 0);
+    // A press and release inside one frame, then that frame.
+    void tap(Vec2 at, int pointer = 0);
+    // The centre of the named object's interface rectangle on the screen.
+    Vec2 centreOf(std::string_view objectName) const;
+    // Keys and gamepad through the desktop's own bindings.
+    void key(DesktopInput::Key k, bool down);
+    void pressKey(DesktopInput::Key k); // down and up before the next frame
 
     // Presses the button on the named object; false when it is missing, hidden or disabled.
     bool click(std::string_view objectName);

@@ -3,7 +3,8 @@
 namespace engine {
 
 void Button::Describe(Fields<Button>& f) {
-    f("interactable", &Button::interactable)("onClick", &Button::onClick)(
+    f("interactable", &Button::interactable)("navigable", &Button::navigable)(
+        "defaultFocus", &Button::defaultFocus)("onClick", &Button::onClick)(
         "normalColor", &Button::normalColor)("highlightedColor", &Button::highlightedColor)(
         "pressedColor", &Button::pressedColor)("disabledColor", &Button::disabledColor);
 }

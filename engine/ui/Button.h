@@ -9,10 +9,14 @@ namespace engine {
 
 // Pressed by a tap or click inside it (press and release on it), or by the
 // Submit key while focused. Its state tints the Image on the same object.
+// Keys move the focus among the navigable buttons a tap could reach; when the
+// focus has nowhere to be (a panel opened over it), a reachable default takes it.
 class Button : public Component {
   public:
     bool interactable = true;
-    std::vector<MethodRef> onClick;               // bound by data
+    bool navigable = true;          // false: only pointers press it (a button over a race steered by keys)
+    bool defaultFocus = false;      // a panel's first choice for Enter
+    std::vector<MethodRef> onClick; // bound by data
     std::vector<std::function<void()>> listeners; // added by code
     Color normalColor = Color::white();
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1};

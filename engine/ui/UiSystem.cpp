@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
@@ -99,9 +98,47 @@ bool UiSystem::click(GameObject& o) {
 }
 
 void UiSystem::sceneUnloaded(World&) {
-    pressed_.reset();
+    presses_.clear();
     focus_.reset();
     focusVisible_ = false;
+}
+
+Button* UiSystem::focusedButton(World& w) const {
+    GameObject* o = focus_.get();
+    Button* b = o ? o->GetComponent<Button>() : nullptr;
+    return b && b->usable() && b->navigable && reachable(w, *b) ? b : nullptr;
+}
+
+std::vector<Button*> UiSystem::focusOrder(World& w) const {
+    struct Cand {
+        Button* b;
+        Rect r;
+    };
+    std::vector<Cand> cands;
+    for (const Element& e : layout(w))
+        if (Button* b = e.obj->GetComponent<Button>(); b && b->usable() && b->navigable && reachable(w, *b))
+            cands.push_back({b, e.rect});
+    // Rows: a button belongs to the row of the topmost one whose height spans its centre.
+    std::stable_sort(cands.begin(), cands.end(),
+                     [](const Cand& a, const Cand& b) { return a.r.yMax() > b.r.yMax(); });
+    std::vector<std::vector<Cand>> rows;
+    for (const Cand& c : cands) {
+        float cy = c.r.center().y;
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const std::vector<Cand>& r) {
+            return cy >= r.front().r.y && cy <= r.front().r.yMax();
+        });
+        if (row == rows.end())
+            rows.push_back({c});
+        else
+            row->push_back(c);
+    }
+    std::vector<Button*> out;
+    for (auto& r : rows) {
+        std::stable_sort(r.begin(), r.end(), [](const Cand& a, const Cand& b) { return a.r.x < b.r.x; });
+        for (const Cand& c : r)
+            out.push_back(c.b);
+    }
+    return out;
 }
 
 void UiSystem::beginFrame(World& w) {
@@ -112,38 +149,67 @@ void UiSystem::beginFrame(World& w) {
             if (Button* b = o->GetComponent<Button>()) b->pressed_ = b->focused_ = false;
     lit_.clear();
 
-    Button* clicked = nullptr;
-    if (const Input* in = w.module<Input>()) {
-        Vec2 at = in->pointerPosition();
-        if (in->pointerPressed()) {
-            focusVisible_ = false;
-            Button* b = buttonAt(w, at);
-            pressed_ = b && b->usable() ? b->gameObject().handle() : Handle<GameObject>{};
-        }
-        if (GameObject* held = pressed_.get()) {
-            Button* b = held->GetComponent<Button>();
-            bool over = b && b->usable() && buttonAt(w, at) == b;
-            if (in->pointerReleased()) {
-                if (over) clicked = b;
-                pressed_.reset();
-            } else if (b && over) {
-                light(*b, true);
+    const Input* in = w.module<Input>();
+    if (!in) return;
+    if (in->captured()) presses_.clear();
+    // A panel opened over the focus (or it went away): the panel's default
+    // takes it. Only keys use the focus, so only they pay for finding it.
+    bool keys = keysLast_ || std::any_of(in->events().begin(), in->events().end(),
+                                         [](const InputEvent& e) { return e.kind == InputEvent::Kind::Nav; });
+    if (keys && !focusedButton(w)) {
+        focus_.reset();
+        for (Button* b : focusOrder(w))
+            if (b->defaultFocus) {
+                focus_ = b->gameObject().handle();
+                focusVisible_ = keysLast_;
+                break;
             }
+    }
+    for (const InputEvent& e : in->events()) {
+        if (e.kind != InputEvent::Kind::Nav) {
+            pointerEvent(w, e);
+            continue;
         }
-        for (NavKey k : {NavKey::Up, NavKey::Down, NavKey::Left, NavKey::Right})
-            if (in->nav(k)) navigate(w, k);
-        if (in->nav(NavKey::Submit)) {
-            Button* f = focus_ ? focus_->GetComponent<Button>() : nullptr;
-            if (f && f->usable() && focusVisible_ && reachable(w, *f))
-                clicked = f;
-            else
-                navigate(w, NavKey::Submit);
+        if (e.key == NavKey::Back) {
+            keysLast_ = true;
+        } else if (e.key == NavKey::Submit) {
+            submit(w);
+        } else {
+            navigate(w, e.key);
         }
     }
+    // Held presses look pressed while their pointer is over their button.
+    for (const Press& p : presses_) {
+        Button* b = p.button ? p.button->GetComponent<Button>() : nullptr;
+        if (!b || !b->usable()) continue;
+        for (int i = 0; i < in->touchCount(); ++i)
+            if (const Touch& t = in->GetTouch(i); t.fingerId == p.pointer && buttonAt(w, t.position) == b)
+                light(*b, true);
+    }
     if (focusVisible_)
-        if (GameObject* f = focus_.get())
-            if (Button* b = f->GetComponent<Button>()) light(*b, false);
-    if (clicked) clicked->Invoke();
+        if (Button* b = focusedButton(w)) light(*b, false);
+}
+
+void UiSystem::pointerEvent(World& w, const InputEvent& e) {
+    auto mine = std::find_if(presses_.begin(), presses_.end(),
+                             [&](const Press& p) { return p.pointer == e.pointer; });
+    if (e.kind == InputEvent::Kind::Down) {
+        keysLast_ = false;
+        focusVisible_ = false;
+        if (mine != presses_.end()) presses_.erase(mine);
+        Button* b = buttonAt(w, e.position);
+        if (!b || !b->usable()) return;
+        presses_.push_back({e.pointer, b->gameObject().handle()});
+        // The keys go on from what was touched last.
+        if (b->navigable) focus_ = b->gameObject().handle();
+        return;
+    }
+    if (e.kind != InputEvent::Kind::Up || mine == presses_.end()) return;
+    GameObject* held = mine->button.get();
+    presses_.erase(mine);
+    Button* b = held ? held->GetComponent<Button>() : nullptr;
+    // A click is a press and a release on the same button.
+    if (b && b->usable() && buttonAt(w, e.position) == b) b->Invoke();
 }
 
 void UiSystem::light(Button& b, bool pressed) {
@@ -154,55 +220,32 @@ void UiSystem::light(Button& b, bool pressed) {
     lit_.push_back(b.gameObject().handle());
 }
 
+void UiSystem::submit(World& w) {
+    keysLast_ = true;
+    if (Button* b = focusedButton(w)) {
+        focusVisible_ = true;
+        b->Invoke();
+        return;
+    }
+    // Nothing focused yet: the first press shows where the focus starts.
+    std::vector<Button*> order = focusOrder(w);
+    if (!order.empty()) setFocus(&order.front()->gameObject());
+}
+
 void UiSystem::navigate(World& w, NavKey k) {
-    struct Cand {
-        GameObject* obj;
-        Vec2 at;
-    };
-    std::vector<Cand> cands;
-    for (const Element& e : layout(w))
-        if (Button* b = e.obj->GetComponent<Button>(); b && b->usable() && reachable(w, *b))
-            cands.push_back({e.obj, e.rect.center()});
-    if (cands.empty()) return;
-    const Cand* cur = nullptr;
-    for (const Cand& c : cands)
-        if (c.obj == focus_.get()) cur = &c;
-    if (cur && !focusVisible_) {
-        // The first key after pointer use shows where the focus is.
-        setFocus(cur->obj);
+    keysLast_ = true;
+    std::vector<Button*> order = focusOrder(w);
+    if (order.empty()) return;
+    Button* cur = focusedButton(w);
+    auto at = std::find(order.begin(), order.end(), cur);
+    if (at == order.end()) {
+        setFocus(&order.front()->gameObject());
         return;
     }
-    if (!cur) {
-        // Start from the one a reader meets first: top, then left.
-        const Cand* first = &cands[0];
-        for (const Cand& c : cands)
-            if (c.at.y > first->at.y + 0.5f ||
-                (std::abs(c.at.y - first->at.y) <= 0.5f && c.at.x < first->at.x))
-                first = &c;
-        setFocus(first->obj);
-        return;
-    }
-    if (k == NavKey::Submit) return;
-    Vec2 dir = k == NavKey::Up     ? Vec2{0, 1}
-               : k == NavKey::Down ? Vec2{0, -1}
-               : k == NavKey::Left ? Vec2{-1, 0}
-                                   : Vec2{1, 0};
-    const Cand* best = nullptr;
-    float bestCost = std::numeric_limits<float>::max();
-    for (const Cand& c : cands) {
-        if (&c == cur) continue;
-        Vec2 d = c.at - cur->at;
-        float along = d.x * dir.x + d.y * dir.y;
-        if (along <= 0.5f) continue;
-        float across = std::abs(d.x * dir.y - d.y * dir.x);
-        // Straight ahead wins over nearer but off to the side.
-        float cost = along + 2 * across;
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = &c;
-        }
-    }
-    if (best) setFocus(best->obj);
+    bool forward = k == NavKey::Down || k == NavKey::Right;
+    if (forward && at + 1 != order.end()) ++at;
+    if (!forward && at != order.begin()) --at;
+    setFocus(&(*at)->gameObject());
 }
 
 void UiSystem::drawLayer(World& w, Renderer& r) {

@@ -14,8 +14,9 @@ class Button;
 class Canvas;
 struct UiPlacement;
 
-// Runs the interface: turns pointer presses and navigation keys into button
-// clicks at the start of the frame (add it after Input), and draws canvases
+// Runs the interface: turns the frame's pointer and key events, in the order
+// they happened, into button clicks at the start of the frame (add it after
+// Input); each pointer presses on its own. It draws canvases
 // over the world as a layer of the world's Renderer (found on the first frame,
 // or given with Renderer::addLayer).
 class UiSystem : public Module, public DrawLayer {
@@ -48,15 +49,25 @@ class UiSystem : public Module, public DrawLayer {
         Rect rect;
     };
     std::vector<Element> layout(World& w) const;
-    void navigate(World& w, NavKey k);
-    // Keys reach only what a tap at the button's centre would: a panel or
-    // shield over the menu keeps the focus off the buttons it covers.
+    // The buttons keys can reach, in reading order: rows top to bottom, each
+    // left to right. Keys reach only what a tap at the button's centre would:
+    // a panel or shield over the menu keeps the focus off what it covers.
+    std::vector<Button*> focusOrder(World& w) const;
     bool reachable(World& w, const Button& b) const;
+    void navigate(World& w, NavKey k);
+    void submit(World& w);
+    void pointerEvent(World& w, const InputEvent& e);
+    Button* focusedButton(World& w) const;
 
     void light(Button& b, bool pressed);
 
-    Handle<GameObject> pressed_;
+    struct Press {
+        int pointer;
+        Handle<GameObject> button;
+    };
+    std::vector<Press> presses_;
     Handle<GameObject> focus_;
+    bool keysLast_ = false; // the last input was a key, not a pointer
     // The buttons drawn pressed or focused this frame: only they need their
     // look reset at the next, not every button of the world.
     std::vector<Handle<GameObject>> lit_;

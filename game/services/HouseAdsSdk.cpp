@@ -31,8 +31,22 @@ engine::Rect CloseRect(float w, float h) {
 engine::Rect SkipRect(float w, float h) {
     return HouseAdsSdk::SkipButtonRect(w, h);
 }
+// The ad reads the input the game does not see while it is up.
 bool ReleasedIn(const engine::Input* in, engine::Rect r) {
-    return in && in->pointerReleased() && r.contains(in->pointerPosition());
+    if (!in) return false;
+    for (const engine::InputEvent& e : in->raw().events)
+        if (e.kind == engine::InputEvent::Kind::Up && r.contains(e.position)) return true;
+    return false;
+}
+// Escape, the back key and the pad's B or Back close; Enter, Space and the
+// pad's A press the ad's one button (close, or skip).
+bool KeyPressed(const engine::Input* in) {
+    if (!in) return false;
+    for (const engine::InputEvent& e : in->raw().events)
+        if (e.kind == engine::InputEvent::Kind::Nav &&
+            (e.key == engine::NavKey::Back || e.key == engine::NavKey::Submit))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -59,11 +73,16 @@ struct HouseAdsSdk::Core {
     float shownFor = 0;
     std::shared_ptr<HouseInterstitial> shownInterstitial;
     std::unique_ptr<HouseVideo> video;
-    // An invisible interface layer over every other while an ad fills the
-    // screen, so the game's buttons underneath take no presses.
+    // While an ad fills the screen the game takes no input at all; an
+    // invisible layer over the interface says an ad is up.
     engine::Handle<engine::GameObject> blocker;
+    // Input of the frame the ad opened in was meant for the game.
+    bool inputLive = false;
     void block(bool on) {
         if (engine::GameObject* b = blocker.get()) b->SetActive(on);
+        if (engine::World::hasCurrent())
+            if (auto* in = engine::World::current().module<engine::Input>()) in->setCaptured(on);
+        inputLive = false;
     }
 
     void deliver(const std::function<void()>& job) { events.deliver(job); }
@@ -231,9 +250,11 @@ void HouseAdsSdk::Core::advance(float dt, const engine::Input* in, float w, floa
 
     if (showing == Showing::Nothing) return;
     shownFor += dt;
+    if (!inputLive) in = nullptr;
+    inputLive = true;
     if (showing == Showing::Interstitial) {
         bool closable = shownFor >= opt.closeButtonAfter;
-        if (closable && (opt.selfClosing || ReleasedIn(in, CloseRect(w, h)))) {
+        if (closable && (opt.selfClosing || ReleasedIn(in, CloseRect(w, h)) || KeyPressed(in))) {
             auto i = std::move(shownInterstitial);
             showing = Showing::Nothing;
             block(false);
@@ -241,7 +262,7 @@ void HouseAdsSdk::Core::advance(float dt, const engine::Input* in, float w, floa
         }
         return;
     }
-    bool skipped = ReleasedIn(in, SkipRect(w, h));
+    bool skipped = ReleasedIn(in, SkipRect(w, h)) || KeyPressed(in);
     if (skipped || shownFor >= opt.videoSeconds) {
         showing = Showing::Nothing;
         block(false);
@@ -295,6 +316,7 @@ void HouseAdsSdk::Core::draw(engine::Renderer& r) {
         if (shownFor >= opt.closeButtonAfter) {
             Rect c = CloseRect(w, h);
             r.fillRect(c, white);
+            r.strokeRect(c, 4, gold); // the focused button: Enter presses it
             r.drawText("X", c, style(c.height * 0.7f, ink, true));
         }
         return;
@@ -308,7 +330,7 @@ void HouseAdsSdk::Core::draw(engine::Renderer& r) {
     r.drawText("Reward in " + std::to_string(std::max(left, 0)) + " s", {0, h * 0.16f, w, h * 0.05f},
                style(h * 0.03f, white, false));
     Rect s = SkipRect(w, h);
-    r.strokeRect(s, 2, white);
+    r.strokeRect(s, 4, gold);
     r.drawText("Skip", s, style(s.height * 0.5f, white, true));
 }
 

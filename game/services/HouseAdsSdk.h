@@ -1,8 +1,9 @@
 #pragma once
 // The desktop build's advertising network: our own promotional art. It
 // behaves as a real network does: loads take a moment and may fail, events
-// arrive on its own thread (where there are threads), and the full-screen ads close themselves only
-// through their buttons (the video also by running to its end).
+// arrive on its own thread (where there are threads), and the full-screen ads
+// close only through their one button or the keys that press it (the video
+// also by running to its end).
 #include <memory>
 #include <string>
 
@@ -41,7 +42,7 @@ class HouseAdsSdk : public AdsSdk {
     RewardBasedVideoAd& RewardBasedVideo() override;
 
     // The ad screen's turn in a frame: time passes (real frame time, not game
-    // time: an ad does not stop when the game pauses) and the pointer may
+    // time: an ad does not stop when the game pauses) and a tap or a key may
     // press the close or skip button. The ad screen calls it; tests may.
     void Advance(float seconds, const engine::Input* input, float screenWidth, float screenHeight);
 

@@ -110,10 +110,14 @@ Routine Autopilot::Frames(int n) {
 }
 
 void Autopilot::Point(Vec2 at, bool down) {
-    Input::Source s;
-    s.pointerDown = down;
-    s.pointer = at;
-    if (Input* in = world().module<Input>()) in->setSource(Input::Script, s);
+    Input* in = world().module<Input>();
+    if (!in) return;
+    if (down) {
+        in->clearSource(Input::Script);
+        in->pointerDown(Input::kScriptPointers, at);
+    } else {
+        in->pointerUp(Input::kScriptPointers, at);
+    }
 }
 
 Routine Autopilot::Tap(Vec2 at) {

@@ -74,7 +74,7 @@ TEST_P(ReplayRefused, WithAClearMessageAndNoRun) {
     GameRun r =
         RunGame("--replay '" + (t / "run.replay").string() + "' --report '" + (t / "r.json").string() + "'",
                 t / "data");
-    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 2) << r.output; // as a bad command line
     EXPECT_NE(r.output.find(GetParam().says), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(t / "r.json")); // nothing was played
 }
@@ -83,14 +83,30 @@ INSTANTIATE_TEST_SUITE_P(
     Replay, ReplayRefused,
     ::testing::Values(
         BadReplay{"NewerVersion",
-                  R"({"format":"kestrun-replay","version":2,"seed":7,"dt":0.016666668,"scene":0})",
-                  "version 2 is not supported"},
+                  R"({"format":"kestrun-replay","version":3,"seed":7,"dt":0.016666668,"scene":0})",
+                  "version 3 is not supported"},
+        BadReplay{"OlderVersion",
+                  R"({"format":"kestrun-replay","version":1,"seed":7,"dt":0.016666668,"scene":0})",
+                  "version 1 is not supported"},
         BadReplay{"FarFutureVersion",
                   R"({"format":"kestrun-replay","version":1000,"seed":7,"dt":0.016666668,"scene":0})",
                   "version 1000 is not supported"},
         BadReplay{"NoVersion", R"({"format":"kestrun-replay","seed":7,"dt":0.016666668,"scene":0})",
                   "no format version"},
-        BadReplay{"UnknownFormat", R"({"format":"someone-elses","version":1})", "not a replay file"}),
+        BadReplay{"UnknownFormat", R"({"format":"someone-elses","version":1})", "not a replay file"},
+        // Every header field is checked as its command-line option is.
+        BadReplay{"SeedAText", R"({"format":"kestrun-replay","version":2,"seed":"x"})", R"("seed" is "x")"},
+        BadReplay{"SeedNegative", R"({"format":"kestrun-replay","version":2,"seed":-3})", "--seed: '-3'"},
+        BadReplay{"DtAText", R"({"format":"kestrun-replay","version":2,"dt":"fast"})", R"("dt" is "fast")"},
+        BadReplay{"DtZero", R"({"format":"kestrun-replay","version":2,"dt":0})", "--dt: '0'"},
+        BadReplay{"DtNegative", R"({"format":"kestrun-replay","version":2,"dt":-1})", "--dt: '-1'"},
+        BadReplay{"DtHuge", R"({"format":"kestrun-replay","version":2,"dt":1e9})",
+                  R"("dt" is refused: --dt)"},
+        BadReplay{"SceneAText", R"({"format":"kestrun-replay","version":2,"scene":"1"})",
+                  R"("scene" is "1")"},
+        BadReplay{"SceneTwo", R"({"format":"kestrun-replay","version":2,"scene":2})", "--scene: '2'"},
+        BadReplay{"AdsANumber", R"({"format":"kestrun-replay","version":2,"ads":5})", R"("ads" is 5)"},
+        BadReplay{"AdsUnknown", R"({"format":"kestrun-replay","version":2,"ads":"many"})", "--ads: 'many'"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -78,11 +78,13 @@ struct ButtonTest : ::testing::Test {
         throw std::runtime_error(name);
     }
     Button& button(const char* name) { return *obj(name).GetComponent<Button>(); }
+    // The pointer held (or not) at this place for a frame.
+    bool pointerHeld = false;
     void pointer(bool down, Vec2 at) {
-        Input::Source s;
-        s.pointerDown = down;
-        s.pointer = at;
-        input.setSource(Input::Script, s);
+        if (down && !pointerHeld) input.pointerDown(0, at);
+        if (down && pointerHeld) input.pointerMove(0, at);
+        if (!down && pointerHeld) input.pointerUp(0, at);
+        pointerHeld = down;
         w.step(1.0f / 60);
     }
     void tap(Vec2 at) {
@@ -159,27 +161,125 @@ TEST_F(ButtonTest, TheTopmostTargetTakesThePress) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"Top", "Left"}));
 }
 
-TEST_F(ButtonTest, ArrowsMoveFocusToTheNearestButtonThatWayAndSubmitClicksIt) {
+// Events between two frames, in order: every one of them counts, each at its
+// own place, and each pointer presses on its own.
+struct EventCase {
+    const char* name;
+    std::vector<std::vector<InputEvent>> frames;
+    std::vector<std::string> clicks;
+};
+using K = InputEvent::Kind;
+InputEvent Ev(K k, int pointer, Vec2 at) {
+    return {k, pointer, at, NavKey::Submit};
+}
+
+class ButtonEvents : public ButtonTest, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(ButtonEvents, ClickWhereAndWhenThePointerPressedAndReleased) {
+    for (const auto& frame : GetParam().frames) {
+        for (const InputEvent& e : frame) {
+            if (e.kind == K::Down) input.pointerDown(e.pointer, e.position);
+            if (e.kind == K::Move) input.pointerMove(e.pointer, e.position);
+            if (e.kind == K::Up) input.pointerUp(e.pointer, e.position);
+        }
+        w.step(1.0f / 60);
+    }
+    EXPECT_EQ(clicks, GetParam().clicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ButtonEvents,
+    ::testing::Values(
+        EventCase{"TapInsideOneFrame", {{Ev(K::Down, 0, kUp), Ev(K::Up, 0, kUp)}}, {"Up"}},
+        EventCase{"PressAndReleaseFramesApart", {{Ev(K::Down, 0, kUp)}, {}, {Ev(K::Up, 0, kUp)}}, {"Up"}},
+        EventCase{"ReleasedOverAnotherButton",
+                  {{Ev(K::Down, 0, kUp)}, {Ev(K::Move, 0, kDown)}, {Ev(K::Up, 0, kDown)}},
+                  {}},
+        EventCase{"ReleasedOverAnotherInsideOneFrame",
+                  {{Ev(K::Down, 0, kUp), Ev(K::Move, 0, kDown), Ev(K::Up, 0, kDown)}},
+                  {}},
+        EventCase{"MovedAwayRightAfterTheRelease",
+                  {{Ev(K::Down, 0, kUp)}, {Ev(K::Up, 0, kUp), Ev(K::Move, 0, kNowhere)}},
+                  {"Up"}},
+        EventCase{
+            "TwoTapsInsideOneFrame",
+            {{Ev(K::Down, 0, kLeft), Ev(K::Up, 0, kLeft), Ev(K::Down, 0, kRight), Ev(K::Up, 0, kRight)}},
+            {"Left", "Right"}},
+        EventCase{"TwoFingersTheSecondLiftingFirst",
+                  {{Ev(K::Down, 0, kLeft)},
+                   {Ev(K::Down, 1, kRight)},
+                   {Ev(K::Up, 1, kRight)},
+                   {Ev(K::Up, 0, kLeft)}},
+                  {"Right", "Left"}},
+        EventCase{"TheSecondFingerLiftsOffItsButton",
+                  {{Ev(K::Down, 0, kLeft), Ev(K::Down, 1, kRight)},
+                   {Ev(K::Up, 1, kNowhere)},
+                   {Ev(K::Up, 0, kLeft)}},
+                  {"Left"}},
+        EventCase{"AReleaseWithoutAPress", {{Ev(K::Up, 0, kUp)}}, {}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ButtonTest, ArrowsFollowTheReadingOrderOneStepAPressAndSubmitClicksTheFocus) {
     EXPECT_EQ(ui.focused(), nullptr);
     key(NavKey::Down); // the first key picks the top button
     EXPECT_EQ(ui.focused(), &obj("Up"));
     EXPECT_TRUE(button("Up").focused());
-    key(NavKey::Down); // straight below beats the nearer ones off to the side
-    EXPECT_EQ(ui.focused(), &obj("Down"));
+    key(NavKey::Down); // rows top to bottom, each left to right
+    EXPECT_EQ(ui.focused(), &obj("Left"));
     EXPECT_FALSE(button("Up").focused());
-    key(NavKey::Left);
-    EXPECT_EQ(ui.focused(), &obj("Left"));
-    key(NavKey::Left); // nothing further left: stays
-    EXPECT_EQ(ui.focused(), &obj("Left"));
-    button("Right").interactable = false;
-    key(NavKey::Right); // skips the switched-off button
-    EXPECT_EQ(ui.focused(), &obj("Up"));
-    button("Right").interactable = true;
     key(NavKey::Right);
+    EXPECT_EQ(ui.focused(), &obj("Right"));
+    key(NavKey::Down);
+    EXPECT_EQ(ui.focused(), &obj("Down"));
+    key(NavKey::Down); // the last one: stays
+    EXPECT_EQ(ui.focused(), &obj("Down"));
+    button("Right").interactable = false;
+    key(NavKey::Up); // skips the switched-off button
+    EXPECT_EQ(ui.focused(), &obj("Left"));
+    button("Right").interactable = true;
+    // Four presses before one frame are four steps.
+    for (int i = 0; i < 4; ++i)
+        input.pressNav(NavKey::Up);
+    input.pressNav(NavKey::Down);
+    input.pressNav(NavKey::Down);
+    w.step(1.0f / 60);
     EXPECT_EQ(ui.focused(), &obj("Right"));
     EXPECT_TRUE(clicks.empty());
     key(NavKey::Submit);
     EXPECT_EQ(clicks, std::vector<std::string>{"Right"});
+    // A tap moves the focus where it was, hidden: the next key goes on from there.
+    tap(kLeft);
+    EXPECT_FALSE(ui.focusVisible());
+    key(NavKey::Down);
+    EXPECT_EQ(ui.focused(), &obj("Right"));
+}
+
+TEST_F(ButtonTest, APanelsDefaultTakesTheFocusAndTheFirstSubmitPressesIt) {
+    const char* panel =
+        R"({"objects": [{"name": "Over", "components": [{"type": "Canvas", "sortingOrder": 5}],
+      "children": [{"name": "Panel", "components": [{"type": "RectTransform", "sizeDelta": [1080, 1920]},
+                                                    {"type": "Image", "color": "#00000080"}],
+        "children": [
+          {"name": "No", "components": [{"type": "RectTransform", "sizeDelta": [200, 100], "anchoredPosition": [-200, 0]},
+                                        {"type": "Image"}, {"type": "Button"}]},
+          {"name": "Yes", "components": [{"type": "RectTransform", "sizeDelta": [200, 100], "anchoredPosition": [200, 0]},
+                                         {"type": "Image"}, {"type": "Button", "defaultFocus": true}]}]}]}]})";
+    key(NavKey::Down);
+    EXPECT_EQ(ui.focused(), &obj("Up"));
+    BuildScene(w, Json::parse(panel), "panel");
+    w.AwakePending();
+    button("Yes").AddListener([this] { clicks.push_back("Yes"); });
+    key(NavKey::Submit);
+    EXPECT_EQ(clicks, std::vector<std::string>{"Yes"});
+    key(NavKey::Left);
+    EXPECT_EQ(ui.focused(), &obj("No"));
+    // A button left out of the keys' way is never focused.
+    obj("Over").SetActive(false);
+    button("Up").navigable = false;
+    key(NavKey::Down);
+    EXPECT_EQ(ui.focused(), &obj("Left"));
+    key(NavKey::Up);
+    EXPECT_EQ(ui.focused(), &obj("Left"));
 }
 
 TEST_F(ButtonTest, PressedLooksDarkerAndFocusIsOutlined) {
@@ -192,7 +292,8 @@ TEST_F(ButtonTest, PressedLooksDarkerAndFocusIsOutlined) {
     Rgba held = r->capture().pixel(540, 1260);
     EXPECT_LT(held.r, 220);
     EXPECT_EQ(held.r, held.g);
-    pointer(false, kUp);
+    pointer(false, kUp); // the focus is on Up now, hidden
+    key(NavKey::Down);
     key(NavKey::Down);
     key(NavKey::Down);
     Bitmap b = r->capture();

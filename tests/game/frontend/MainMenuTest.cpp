@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Trace.h"
+#include "engine/input/DesktopInput.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/OpenLink.h"
 #include "engine/ui/Image.h"
@@ -65,15 +66,11 @@ Image& ImageOf(HeadlessGame& g, const char* name) {
 
 // A press and release of the mouse over the object's centre, as a player's tap.
 void Tap(HeadlessGame& g, const char* name) {
-    Input::Source s;
-    s.pointer = PlaceOf(g, name).rect().center();
-    s.pointerDown = true;
-    g.engine().input().setSource(Input::Mouse, s);
+    Vec2 at = PlaceOf(g, name).rect().center();
+    g.engine().input().pointerDown(Input::kMousePointer, at);
     g.frames(1);
-    s.pointerDown = false;
-    g.engine().input().setSource(Input::Mouse, s);
+    g.engine().input().pointerUp(Input::kMousePointer, at);
     g.frames(1);
-    g.engine().input().clearSource(Input::Mouse);
 }
 
 game::PlayerData StoredProgress() {
@@ -291,44 +288,54 @@ TEST_F(MainMenuTest, TheShieldKeepsPointerAndKeysOffTheMenuWhileStarting) {
     EXPECT_EQ(StoredProgress().level, 0);
 }
 
-TEST_F(MainMenuTest, KeysAndGamepadReachEveryMenuButtonAndOnlyThePanelWhenItIsOpen) {
+TEST_F(MainMenuTest, KeysVisitEveryMenuButtonInScreenOrderAndOnlyThePanelWhenItIsOpen) {
     HeadlessGame g({.scene = 0});
-    g.pressNav(NavKey::Down); // the first key shows the focus on the first button
-    g.frames(1);
-    EXPECT_EQ(g.engine().ui().focused(), g.find("Level1"));
-    g.pressNav(NavKey::Down);
-    g.frames(1);
-    EXPECT_EQ(g.engine().ui().focused(), g.find("Level2"));
-    g.pressNav(NavKey::Submit);
-    g.frames(1);
-    EXPECT_EQ(SaveManager::level, 1);
-    g.pressNav(NavKey::Down);
-    g.frames(1);
-    EXPECT_EQ(g.engine().ui().focused(), g.find("TiltButton"));
-    g.pressNav(NavKey::Submit);
-    g.frames(1);
-    EXPECT_EQ(SaveManager::controlType, ControlType::TILT);
-    g.pressNav(NavKey::Left);
-    g.frames(1);
-    EXPECT_EQ(g.engine().ui().focused(), g.find("TouchButton"));
-    g.pressNav(NavKey::Down);
+    // Down from nothing: every button once, top to bottom and left to right.
+    const std::vector<std::string> order = {"Level1",      "Level2",      "TouchButton", "TiltButton",
+                                            "StartButton", "SoundButton", "ShareButton", "RateButton"};
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < order.size(); ++i) {
+        g.pressKey(DesktopInput::Key::Down);
+        g.frames(1);
+        GameObject* f = g.engine().ui().focused();
+        seen.push_back(f ? f->name() : "none");
+    }
+    EXPECT_EQ(seen, order);
+    for (int i = 0; i < 3; ++i) // Up goes back the same way
+        g.pressKey(DesktopInput::Key::Up);
     g.frames(1);
     EXPECT_EQ(g.engine().ui().focused(), g.find("StartButton"));
+    g.pressKey(DesktopInput::Key::Left);
+    g.pressKey(DesktopInput::Key::Left);
+    g.frames(1);
+    EXPECT_EQ(g.engine().ui().focused(), g.find("TouchButton"));
+    g.pressKey(DesktopInput::Key::Right);
+    g.pressKey(DesktopInput::Key::Enter);
+    g.frames(1);
+    EXPECT_EQ(SaveManager::controlType, ControlType::TILT);
+    g.pressKey(DesktopInput::Key::Up);
+    g.pressKey(DesktopInput::Key::Up);
+    g.pressKey(DesktopInput::Key::Space);
+    g.frames(1);
+    EXPECT_EQ(SaveManager::level, 1);
 
-    // Back opens the quit panel; the keys now move among its buttons only.
-    g.pressNav(NavKey::Back);
+    // Back opens the quit panel; the keys now move among its buttons only, and
+    // the first Enter presses its default, the cancel button.
+    g.pressKey(DesktopInput::Key::Escape);
     g.frames(1);
     ASSERT_TRUE(g.shown("QuitPanel"));
-    for (NavKey k : {NavKey::Down, NavKey::Up, NavKey::Left, NavKey::Right}) {
-        g.pressNav(k);
+    g.pressKey(DesktopInput::Key::Enter);
+    g.frames(1);
+    EXPECT_FALSE(g.shown("QuitPanel"));
+    g.pressKey(DesktopInput::Key::Escape);
+    g.frames(1);
+    for (auto k : {DesktopInput::Key::Down, DesktopInput::Key::Up, DesktopInput::Key::Left,
+                   DesktopInput::Key::Right}) {
+        g.pressKey(k);
         g.frames(1);
         GameObject* f = g.engine().ui().focused();
         EXPECT_TRUE(f == g.find("QuitYesButton") || f == g.find("QuitNoButton")) << (f ? f->name() : "none");
     }
-    g.engine().ui().setFocus(g.find("QuitNoButton"));
-    g.pressNav(NavKey::Submit);
-    g.frames(1);
-    EXPECT_FALSE(g.shown("QuitPanel"));
     EXPECT_FALSE(g.engine().quitting());
 }
 

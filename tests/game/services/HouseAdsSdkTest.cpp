@@ -49,10 +49,14 @@ struct Tapper {
     engine::World world;
     engine::Input input;
     void hold(bool down, engine::Vec2 at) {
-        engine::Input::Source s;
-        s.pointerDown = down;
-        s.pointer = at;
-        input.setSource(engine::Input::Script, s);
+        if (down)
+            input.pointerDown(0, at);
+        else
+            input.pointerUp(0, at);
+        input.beginFrame(world);
+    }
+    void key(engine::NavKey k) {
+        input.pressNav(k);
         input.beginFrame(world);
     }
 };
@@ -100,6 +104,55 @@ TEST(HouseAdsSdk, VideoRewardsAtItsEndOrClosesWithoutRewardWhenSkipped) {
     sdk.Advance(0.1f, &tap.input, W, H);
     EXPECT_EQ(seen.take(), (std::vector<std::string>{"loaded", "opening", "closed"}));
 }
+
+// Escape, the pad's B or Back (the back key) and Enter, Space or the pad's A
+// (submit) close an interstitial once its close button shows, and skip a video
+// without its reward.
+struct AdKeyCase {
+    const char* name;
+    engine::NavKey key;
+    bool video;
+};
+class HouseAdsKeys : public ::testing::TestWithParam<AdKeyCase> {};
+
+TEST_P(HouseAdsKeys, CloseTheAdOnceItsButtonShows) {
+    Seen seen;
+    HouseAdsSdk sdk({});
+    Tapper tap;
+    if (GetParam().video) {
+        Watch(sdk.RewardBasedVideo(), seen);
+        sdk.RewardBasedVideo().LoadAd({}, "video");
+        sdk.Advance(1.1f, nullptr, W, H);
+        sdk.RewardBasedVideo().Show();
+        sdk.Advance(0.1f, nullptr, W, H);
+        tap.key(GetParam().key);
+        sdk.Advance(0.1f, &tap.input, W, H);
+        EXPECT_EQ(seen.take(), (std::vector<std::string>{"loaded", "opening", "closed"})) << "no reward";
+        return;
+    }
+    auto inter = sdk.CreateInterstitial("inter");
+    inter->OnAdClosed.Add([&] { seen.add("closed"); });
+    inter->LoadAd({});
+    sdk.Advance(1.1f, nullptr, W, H);
+    inter->Show();
+    sdk.Advance(0.1f, nullptr, W, H);
+    tap.key(GetParam().key); // the close button is not there yet
+    sdk.Advance(0.1f, &tap.input, W, H);
+    sdk.Advance(3, nullptr, W, H);
+    EXPECT_EQ(sdk.showing(), HouseAdsSdk::Showing::Interstitial);
+    tap.key(GetParam().key);
+    sdk.Advance(0.1f, &tap.input, W, H);
+    EXPECT_EQ(sdk.showing(), HouseAdsSdk::Showing::Nothing);
+    EXPECT_EQ(seen.take(), std::vector<std::string>{"closed"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ads, HouseAdsKeys,
+    ::testing::Values(AdKeyCase{"BackClosesTheInterstitial", engine::NavKey::Back, false},
+                      AdKeyCase{"SubmitClosesTheInterstitial", engine::NavKey::Submit, false},
+                      AdKeyCase{"BackSkipsTheVideo", engine::NavKey::Back, true},
+                      AdKeyCase{"SubmitSkipsTheVideo", engine::NavKey::Submit, true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(HouseAdsSdk, InterstitialClosesOnlyThroughItsButtonOnceItShows) {
     Seen seen;
@@ -192,13 +245,9 @@ TEST(HouseAdsSdk, TheGamesButtonsTakeNoPressesWhileAnAdFillsTheScreen) {
     panel.AddComponent<engine::Image>();
     panel.AddComponent<engine::Button>().AddListener([&] { ++clicks; });
     auto tapMiddle = [&] {
-        for (bool down : {true, false}) {
-            engine::Input::Source s;
-            s.pointerDown = down;
-            s.pointer = {W / 2, H / 2};
-            input.setSource(engine::Input::Script, s);
-            world.step(1.0f / 60);
-        }
+        input.pointerDown(0, {W / 2, H / 2});
+        input.pointerUp(0, {W / 2, H / 2});
+        world.step(1.0f / 60);
     };
 
     HouseAdsSdk sdk({});
@@ -210,6 +259,41 @@ TEST(HouseAdsSdk, TheGamesButtonsTakeNoPressesWhileAnAdFillsTheScreen) {
     sdk.RewardBasedVideo().Show();
     tapMiddle();
     EXPECT_EQ(clicks, 0);
+    // Keys reach neither the game's focus nor its back key.
+    world.step(1.0f / 60);
+    ui.setFocus(&panel);
+    input.pressNav(engine::NavKey::Back);
+    input.pressNav(engine::NavKey::Submit);
+    world.step(1.0f / 60);
+    EXPECT_FALSE(input.backPressed());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(sdk.showing(), HouseAdsSdk::Showing::Nothing) << "the keys skipped the video";
+    tapMiddle();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(HouseAdsSdk, AVideoPlayedToItsEndLeavesTheGameItsInput) {
+    engine::Input input;
+    engine::UiSystem ui;
+    engine::World world;
+    world.addModule(&input);
+    world.addModule(&ui);
+    int clicks = 0;
+    auto& panel = world.CreateObject("GameOverPanel");
+    panel.AddComponent<engine::Canvas>();
+    panel.AddComponent<engine::Image>();
+    panel.AddComponent<engine::Button>().AddListener([&] { ++clicks; });
+    auto tapMiddle = [&] {
+        input.pointerDown(0, {W / 2, H / 2});
+        input.pointerUp(0, {W / 2, H / 2});
+        world.step(1.0f / 60);
+    };
+    HouseAdsSdk sdk({});
+    sdk.Initialize("app");
+    sdk.RewardBasedVideo().LoadAd({}, "video");
+    for (int i = 0; i < 70; ++i)
+        world.step(1.0f / 60);
+    sdk.RewardBasedVideo().Show();
     for (int i = 0; i < 5 * 60; ++i)
         world.step(1.0f / 60);
     ASSERT_EQ(sdk.showing(), HouseAdsSdk::Showing::Nothing);
