@@ -3,6 +3,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "tests/support/EngineSeams.h"
+#include "tests/support/Printers.h"
 
 namespace phys_test {
 namespace {

@@ -1,4 +1,5 @@
 #include "PhysicsFixture.h"
+#include "tests/support/Printers.h"
 
 namespace phys_test {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "engine/render/Bitmap.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/Printers.h"
 
 using namespace engine;
 

@@ -15,6 +15,7 @@
 #include "engine/render/SpriteAnimation.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/support/EngineSeams.h"
+#include "tests/support/Printers.h"
 #include "tests/support/TempFolder.h"
 
 using namespace engine;

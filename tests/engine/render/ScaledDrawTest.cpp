@@ -14,6 +14,7 @@
 #include "engine/render/DrawLayer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "tests/support/Printers.h"
 #include "tests/support/TempFolder.h"
 
 using namespace engine;

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "tests/support/Printers.h"
 #include "tests/support/TempFolder.h"
 
 using namespace engine;

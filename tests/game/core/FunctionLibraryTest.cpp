@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "game/core/FunctionLibrary.h"
+#include "tests/support/Printers.h"
 
 using namespace engine;
 

@@ -19,6 +19,7 @@
 #include "game/core/SaveManager.h"
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/NativeShare.h"
+#include "tests/support/Printers.h"
 #include "tests/support/Seams.h"
 
 using namespace engine;

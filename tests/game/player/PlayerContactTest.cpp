@@ -2,6 +2,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "game/core/RunStats.h"
+#include "tests/support/Printers.h"
 
 using engine::Vec3;
 

@@ -1,5 +1,6 @@
 #include "RaceFixture.h"
 #include "game/core/RunStats.h"
+#include "tests/support/Printers.h"
 
 using engine::Vec3;
 

@@ -3,6 +3,7 @@
 #include "RaceFixture.h"
 #include "engine/physics/Collision.h"
 #include "game/core/RunStats.h"
+#include "tests/support/Printers.h"
 
 using engine::Vec3;
 

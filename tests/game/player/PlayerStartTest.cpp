@@ -1,6 +1,7 @@
 #include <map>
 
 #include "RaceFixture.h"
+#include "tests/support/Printers.h"
 
 using engine::Json;
 

@@ -23,6 +23,7 @@
 #include "game/frontend/AudioManager.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/VersionManager.h"
+#include "tests/support/Printers.h"
 #include "tests/support/ScriptedAdsSdk.h"
 #include "tests/support/Seams.h"
 

@@ -20,6 +20,7 @@
 #include "game/ui/GUIManager.h"
 #include "game/world/BackgroundManager.h"
 #include "game/world/MapElement.h"
+#include "tests/support/Printers.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "game/world/FinishBox.h"
 #include "game/world/MapElement.h"
 #include "game/world/SuperMan.h"
+#include "tests/support/Printers.h"
 
 using namespace worldtest;
 using engine::GameObject;

@@ -5,6 +5,7 @@
 #include "WorldFixture.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "game/world/EnemyController.h"
+#include "tests/support/Printers.h"
 
 using namespace worldtest;
 using engine::GameObject;

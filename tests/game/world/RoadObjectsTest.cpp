@@ -5,6 +5,7 @@
 #include "game/world/FinishBox.h"
 #include "game/world/Movement.h"
 #include "game/world/PetrolController.h"
+#include "tests/support/Printers.h"
 
 using namespace worldtest;
 using engine::GameObject;
