@@ -22,7 +22,8 @@ void MainMenu::Describe(Fields<MainMenu>& f) {
         "audioImage", &MainMenu::audioImage)("audioEnable", &MainMenu::audioEnable)(
         "audioDisable", &MainMenu::audioDisable)("startGameText", &MainMenu::startGameText)(
         "startPanelShield", &MainMenu::startPanelShield)("splashScene", &MainMenu::splashScene)(
-        "feedbackPanel", &MainMenu::feedbackPanel)("quitPanel", &MainMenu::quitPanel);
+        "feedbackPanel", &MainMenu::feedbackPanel)("quitPanel", &MainMenu::quitPanel)("tiltHint",
+                                                                                      &MainMenu::tiltHint);
     f.method("ChooseLevel0", &MainMenu::ChooseLevel0)
         .method("ChooseLevel1", &MainMenu::ChooseLevel1)
         .method("ChangeControlTypeTouch", &MainMenu::ChangeControlTypeTouch)
@@ -54,6 +55,9 @@ void MainMenu::Start() {
 
 void MainMenu::Update() {
     const Input* in = world().module<Input>();
+    // A pad can come and go while the menu shows.
+    if (in && tiltHint && tiltHint->activeSelf() == in->hasTiltSensor())
+        tiltHint->SetActive(!in->hasTiltSensor());
     if (in && in->backPressed()) {
         PlayButtonAudio();
         quitPanel->SetActive(true);

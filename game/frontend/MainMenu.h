@@ -28,6 +28,8 @@ class MainMenu : public engine::Component {
     engine::Handle<engine::RectTransform> splashScene;
     engine::Handle<engine::GameObject> feedbackPanel;
     engine::Handle<engine::GameObject> quitPanel;
+    // Says that the arrow keys tilt where nothing else can.
+    engine::Handle<engine::GameObject> tiltHint;
 
     // The chosen steering button's tint; the other one is white.
     static constexpr engine::Color kHighlight{0.3764706f, 1.0f, 0.7921569f, 1.0f};

@@ -412,3 +412,33 @@ TEST_F(MainMenuTest, ShareRateAndFeedback) {
 }
 
 } // namespace
+
+TEST_F(MainMenuTest, AnInstantTapByFingerOrMouseOnSoundAndTiltChangesBoth) {
+    for (int pointer : {Input::kFingerPointers, Input::kMousePointer}) {
+        SaveManager::audioEnabled = 1;
+        SaveManager::controlType = ControlType::TOUCH;
+        SaveManager::SaveFile();
+        HeadlessGame g({.scene = 0});
+        for (const char* name : {"SoundButton", "TiltButton"}) {
+            Vec2 at = PlaceOf(g, name).rect().center();
+            g.engine().input().pointerDown(pointer, at);
+            g.engine().input().pointerUp(pointer, at);
+            g.frames(1);
+        }
+        EXPECT_EQ(SaveManager::audioEnabled, 0) << pointer;
+        EXPECT_EQ(SaveManager::controlType, ControlType::TILT) << pointer;
+    }
+}
+
+TEST_F(MainMenuTest, UnderTheSteeringChoiceALineSaysTheArrowKeysTiltWhileNoSensorOrPadIsThere) {
+    HeadlessGame g({.scene = 0});
+    g.frames(1);
+    EXPECT_TRUE(g.shown("TiltHint"));
+    EXPECT_EQ(g.label("TiltHint"), "No tilt sensor: the arrow keys tilt");
+    g.engine().desktopInput().padConnected(true, false);
+    g.frames(2);
+    EXPECT_FALSE(g.shown("TiltHint"));
+    g.engine().desktopInput().padConnected(false, false);
+    g.frames(2);
+    EXPECT_TRUE(g.shown("TiltHint"));
+}

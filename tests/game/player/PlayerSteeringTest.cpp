@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "RaceFixture.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 constexpr float kFrame = 1.0f / 60;
@@ -110,4 +111,69 @@ TEST(PlayerSteering, NothingSteersWhileTheRaceIsNotRunning) {
         auto steer = [&] { control == ControlType::TOUCH ? g.touchSide(-1) : g.tilt(-1); };
         EXPECT_EQ(Drift(g, steer, 30), 0);
     }
+}
+
+// The keys through the desktop's own bindings, as a keyboard player uses them.
+using Key = engine::DesktopInput::Key;
+
+TEST(PlayerSteering, KeysOnlySteerDuringTheRaceAndThePausePanelTakesTheFirstEnter) {
+    TestRace g;
+    g.toFullSpeed();
+    for (auto [key, way] :
+         {std::pair{Key::Left, -1.0f}, {Key::A, -1.0f}, {Key::Right, 1.0f}, {Key::D, 1.0f}}) {
+        float x0 = g.carPos().x;
+        g.key(key, true);
+        g.frames(30);
+        g.key(key, false);
+        g.frames(1);
+        EXPECT_NEAR(g.carPos().x - x0, way * 1.4f, 1e-3);
+    }
+    EXPECT_EQ(g.engine().ui().focused(), nullptr) << "steering moved the focus";
+    g.pressKey(Key::Enter);
+    g.frames(2);
+    EXPECT_FALSE(g.shown("PausePanel")) << "Enter pressed a button of the race";
+    EXPECT_EQ(g.world().time().timeScale, 1);
+
+    g.pressKey(Key::Escape);
+    g.frames(1);
+    ASSERT_TRUE(g.shown("PausePanel"));
+    g.pressKey(Key::Enter); // its default: resume
+    g.frames(1);
+    EXPECT_FALSE(g.shown("PausePanel"));
+    EXPECT_EQ(g.world().time().timeScale, 1);
+}
+
+TEST(PlayerSteering, WithNoSensorAndNoPadTheArrowKeysTiltSmoothlyAndWithAPadTheyDoNot) {
+    TestRace g({.control = ControlType::TILT});
+    g.toFullSpeed();
+    ASSERT_FALSE(g.engine().input().hasTiltSensor());
+    const float full = engine::DesktopInput::kKeyTilt;
+    const int ramp = 18; // 0.3 s of frames
+    float x0 = g.carPos().x;
+    g.key(Key::Right, true);
+    g.frames(ramp);
+    EXPECT_NEAR(g.engine().input().acceleration().x, full, 1e-4) << "full tilt in 0.3 s";
+    float x1 = g.carPos().x;
+    EXPECT_NEAR(x1 - x0, full * 15 * (ramp + 1) / 2.0f / 60, 0.02f) << "a ramp, not a jump";
+    g.frames(60);
+    EXPECT_NEAR(g.carPos().x - x1, full * 15, 1e-3) << "one second at full tilt";
+    g.key(Key::Right, false);
+    g.frames(ramp);
+    EXPECT_NEAR(g.engine().input().acceleration().x, 0, 1e-4) << "and back in 0.3 s";
+    float x2 = g.carPos().x;
+    g.key(Key::A, true);
+    g.frames(ramp + 30);
+    g.key(Key::A, false);
+    g.frames(ramp);
+    EXPECT_LT(g.carPos().x, x2 - 1) << "A tilts the other way";
+
+    g.engine().desktopInput().padConnected(true, false);
+    g.frames(1);
+    EXPECT_TRUE(g.engine().input().hasTiltSensor());
+    float x3 = g.carPos().x;
+    g.key(Key::Right, true);
+    g.frames(30);
+    g.key(Key::Right, false);
+    EXPECT_EQ(g.carPos().x, x3) << "the pad's stick tilts now, not the keys";
+    g.engine().desktopInput().padConnected(false, false);
 }
