@@ -53,13 +53,15 @@ template <class T> class Fields {
     struct Entry {
         std::string name;
         std::function<void(T&, const Json&, LoadContext&)> read;
+        bool required = false;
     };
-    template <class F> Fields& operator()(const char* name, F T::*member) {
-        entries.push_back({name, [member](T& obj, const Json& j, LoadContext& ctx) {
-                               FieldCodec<F>::read(j, obj.*member, ctx);
-                           }});
-        return *this;
-    }
+    // A field the data may leave out (the member keeps its value).
+    template <class F> Fields& operator()(const char* name, F T::*member) { return add(name, member, false); }
+    // The same, for a reference the game does without when it is not wired.
+    template <class F> Fields& optional(const char* name, F T::*member) { return add(name, member, false); }
+    // A field every file must give, and not as null: a scene without it is
+    // a broken scene, refused at its load.
+    template <class F> Fields& required(const char* name, F T::*member) { return add(name, member, true); }
     // Methods that data can bind to, such as a button's click.
     Fields& method(const char* name, void (T::*m)()) {
         methods.push_back({name, [m](T& obj) { (obj.*m)(); }});
@@ -76,11 +78,23 @@ template <class T> class Fields {
         Fields<B> fb;
         B::Describe(fb);
         for (auto& e : fb.entries)
-            entries.push_back(
-                {e.name, [r = e.read](T& obj, const Json& j, LoadContext& ctx) { r(obj, j, ctx); }});
+            entries.push_back({e.name,
+                               [r = e.read](T& obj, const Json& j, LoadContext& ctx) { r(obj, j, ctx); },
+                               e.required});
         return *this;
     }
     std::vector<Entry> entries;
+
+  private:
+    template <class F> Fields& add(const char* name, F T::*member, bool required) {
+        entries.push_back({name,
+                           [member, required](T& obj, const Json& j, LoadContext& ctx) {
+                               if (required && j.is_null()) ctx.fail("required, and not given");
+                               FieldCodec<F>::read(j, obj.*member, ctx);
+                           },
+                           required});
+        return *this;
+    }
 };
 
 template <class T>
@@ -111,6 +125,11 @@ template <class T> void ReadFields(const Json& j, T& obj, LoadContext& ctx, cons
         e->read(obj, it.value(), ctx);
         ctx.fieldPath.pop_back();
     }
+    for (auto& f : fields.entries)
+        if (f.required && !j.contains(f.name)) {
+            ctx.fieldPath.push_back(f.name);
+            ctx.fail("required, and not given");
+        }
 }
 
 template <> struct FieldCodec<bool> {

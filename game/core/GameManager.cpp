@@ -18,9 +18,11 @@
 using namespace engine;
 
 void GameManager::Describe(Fields<GameManager>& f) {
-    f("audioManager", &GameManager::audioManager)("guiManager", &GameManager::guiManager)(
-        "player", &GameManager::player)("backgroundManager", &GameManager::backgroundManager)(
-        "explosionPrefab", &GameManager::explosionPrefab);
+    f.required("audioManager", &GameManager::audioManager)
+        .required("guiManager", &GameManager::guiManager)
+        .required("player", &GameManager::player)
+        .required("backgroundManager", &GameManager::backgroundManager)
+        .required("explosionPrefab", &GameManager::explosionPrefab);
 }
 
 void GameManager::Awake() {
@@ -36,8 +38,8 @@ void GameManager::StartGame() {
     gameState = true;
     SaveManager::enemySpeed = 0;
     Trace("raceStart", {{"courseIndex", SaveManager::courseIndex}, {"level", SaveManager::level}});
-    if (player) player->StartGame();
-    if (backgroundManager) backgroundManager->StartGame();
+    player->StartGame();
+    backgroundManager->StartGame();
 }
 
 void GameManager::CountDown() {
@@ -48,22 +50,22 @@ Routine GameManager::CountDownProcess() {
     while (fuelTime >= 1 && gameState) {
         fuelTime = std::clamp(fuelTime - 1, 0, Constant::FUEL_TIME);
         Trace("fuel", {{"value", fuelTime}});
-        if (guiManager) guiManager->UpdateFuelTime(fuelTime, false);
+        guiManager->UpdateFuelTime(fuelTime, false);
         co_await Seconds{Constant::TIME_PER_SECOND};
     }
     if (gameState) SlowPlayerSpeed();
 }
 
 void GameManager::SlowPlayerSpeed() {
-    if (player) player->SlowSpeed();
+    player->SlowSpeed();
 }
 
 void GameManager::GameOver() {
     gameState = false;
     ++RunStats::gameOvers;
     Trace("gameOver", {{"score", SaveManager::score}});
-    if (guiManager) guiManager->ShowEmptyFuelBox();
-    if (audioManager) audioManager->PlayGameOver();
+    guiManager->ShowEmptyFuelBox();
+    audioManager->PlayGameOver();
 }
 
 void GameManager::RelivePlayer() {
@@ -71,7 +73,7 @@ void GameManager::RelivePlayer() {
     gameState = true;
     ++RunStats::continues;
     Trace("continue", {{"score", SaveManager::score}});
-    if (player) player->ReliveAfterGameOver();
+    player->ReliveAfterGameOver();
     fuelTime = Constant::FUEL_TIME_RELIVE;
     StartCoroutine(CountDownProcess());
 }
@@ -80,48 +82,43 @@ void GameManager::GameWin() {
     gameState = false;
     ++RunStats::coursesWon;
     Trace("win", {{"courseIndex", SaveManager::courseIndex}, {"fuel", fuelTime}});
-    if (player) player->GameWin();
-    if (audioManager) {
-        if (SaveManager::courseIndex == 3)
-            audioManager->PlayGoal();
-        else
-            audioManager->PlayCheckPoint();
-    }
+    player->GameWin();
+    if (SaveManager::courseIndex == 3)
+        audioManager->PlayGoal();
+    else
+        audioManager->PlayCheckPoint();
     StartCoroutine(GameWinProcess());
 }
 
 Routine GameManager::GameWinProcess() {
     co_await Seconds{0.75f};
-    if (player) {
-        Camera* cam = Camera::main();
-        float camY = cam ? cam->transform().position().y : 0;
-        float half = cam ? cam->orthographicSize : 0;
-        Transform& car = player->transform();
-        Vec2 offset{0, camY - car.position().y + half + 0.2875f};
-        StartCoroutine(FunctionLibrary::MoveElementBy(car, offset, 2));
-    }
+    Camera* cam = Camera::main();
+    float camY = cam ? cam->transform().position().y : 0;
+    float half = cam ? cam->orthographicSize : 0;
+    Transform& car = player->transform();
+    Vec2 offset{0, camY - car.position().y + half + 0.2875f};
+    StartCoroutine(FunctionLibrary::MoveElementBy(car, offset, 2));
     co_await Seconds{1.75f};
-    if (guiManager) guiManager->ShowCheckPoint();
+    guiManager->ShowCheckPoint();
     float wait = SaveManager::courseIndex == 3 ? 7.0f : 3.156f;
     co_await Seconds{wait};
-    if (guiManager) guiManager->BonusFuelTimeRedundant();
+    guiManager->BonusFuelTimeRedundant();
 }
 
 void GameManager::UpdateFuelTime(int amount) {
     fuelTime = std::clamp(fuelTime + amount, 0, Constant::FUEL_TIME);
     Trace("fuel", {{"value", fuelTime}, {"change", amount}});
-    if (guiManager) guiManager->UpdateFuelTime(fuelTime, false);
+    guiManager->UpdateFuelTime(fuelTime, false);
 }
 
 void GameManager::UpdateScore(int score) {
     SaveManager::score += score;
     if (SaveManager::highScore < SaveManager::score) SaveManager::highScore = SaveManager::score;
     Trace("score", {{"value", SaveManager::score}, {"change", score}, {"highScore", SaveManager::highScore}});
-    if (guiManager) guiManager->UpdateScore(SaveManager::score);
+    guiManager->UpdateScore(SaveManager::score);
 }
 
 void GameManager::InstantiateExplosion(Vec3 pos) {
-    if (!explosionPrefab) return;
     GameObject& e = Instantiate(*explosionPrefab, pos);
     if (Movement* m = e.GetComponent<Movement>()) m->Reference(player);
     Destroy(e, 1.5f);

@@ -8,16 +8,24 @@
 using namespace engine;
 
 void AudioManager::Describe(Fields<AudioManager>& f) {
-    f("engineSource", &AudioManager::engineSource)("lowPetrolSource", &AudioManager::lowPetrolSource)(
-        "effectSource", &AudioManager::effectSource)("bonusTimeRedundantSource",
-                                                     &AudioManager::bonusTimeRedundantSource)(
-        "startGame", &AudioManager::startGame)("button", &AudioManager::button)(
-        "count1", &AudioManager::count1)("count2", &AudioManager::count2)(
-        "explosion", &AudioManager::explosion)("getPetrol", &AudioManager::getPetrol)(
-        "superMan", &AudioManager::superMan)("truck", &AudioManager::truck)("impact", &AudioManager::impact)(
-        "slowSpeed", &AudioManager::slowSpeed)("enemyMove", &AudioManager::enemyMove)(
-        "gameOver", &AudioManager::gameOver)("checkPoint", &AudioManager::checkPoint)("goal",
-                                                                                      &AudioManager::goal);
+    f.required("engineSource", &AudioManager::engineSource)
+        .required("lowPetrolSource", &AudioManager::lowPetrolSource)
+        .required("effectSource", &AudioManager::effectSource)
+        .required("bonusTimeRedundantSource", &AudioManager::bonusTimeRedundantSource)
+        .required("startGame", &AudioManager::startGame)
+        .required("button", &AudioManager::button)
+        .required("count1", &AudioManager::count1)
+        .required("count2", &AudioManager::count2)
+        .required("explosion", &AudioManager::explosion)
+        .required("getPetrol", &AudioManager::getPetrol)
+        .required("superMan", &AudioManager::superMan)
+        .required("truck", &AudioManager::truck)
+        .required("impact", &AudioManager::impact)
+        .required("slowSpeed", &AudioManager::slowSpeed)
+        .required("enemyMove", &AudioManager::enemyMove)
+        .required("gameOver", &AudioManager::gameOver)
+        .required("checkPoint", &AudioManager::checkPoint)
+        .required("goal", &AudioManager::goal);
 }
 
 namespace {
@@ -38,7 +46,7 @@ void AudioManager::Start() {
 }
 
 bool AudioManager::OneShot(const char* op, const AudioClipRef& clip, float volumeScale) {
-    bool ok = effectSource && clip && audioEnabled;
+    bool ok = audioEnabled;
     if (ok) effectSource->PlayOneShot(clip, volumeScale);
     Trace("sound", {{"op", op}, {"played", ok}, {"clip", clip.name}});
     return ok;
@@ -95,19 +103,19 @@ void AudioManager::PlayGoal() {
 }
 
 void AudioManager::PlayEngine() {
-    bool ok = engineSource && audioEnabled;
+    bool ok = audioEnabled;
     if (ok) engineSource->Play();
     Report("PlayEngine", ok);
 }
 
 void AudioManager::StopEngine() {
-    bool ok = engineSource && audioEnabled;
+    bool ok = audioEnabled;
     if (ok) engineSource->Stop();
     Report("StopEngine", ok);
 }
 
 void AudioManager::UpdateEngine(float pitch) {
-    bool ok = engineSource && audioEnabled;
+    bool ok = audioEnabled;
     if (ok) engineSource->setPitch(pitch);
     Trace("sound", {{"op", "UpdateEngine"}, {"played", ok}, {"pitch", pitch}});
 }
@@ -115,25 +123,25 @@ void AudioManager::UpdateEngine(float pitch) {
 // The loop operations are called on every fuel-time update, so they must not
 // restart a loop that already plays.
 void AudioManager::PlayLowPetrol() {
-    bool ok = lowPetrolSource && audioEnabled && !lowPetrolSource->isPlaying();
+    bool ok = audioEnabled && !lowPetrolSource->isPlaying();
     if (ok) lowPetrolSource->Play();
     Report("PlayLowPetrol", ok);
 }
 
 void AudioManager::StopLowPetrol() {
-    bool ok = lowPetrolSource && audioEnabled && lowPetrolSource->isPlaying();
+    bool ok = audioEnabled && lowPetrolSource->isPlaying();
     if (ok) lowPetrolSource->Stop();
     Report("StopLowPetrol", ok);
 }
 
 void AudioManager::PlayBonusTimeRedundant() {
-    bool ok = bonusTimeRedundantSource && audioEnabled && !bonusTimeRedundantSource->isPlaying();
+    bool ok = audioEnabled && !bonusTimeRedundantSource->isPlaying();
     if (ok) bonusTimeRedundantSource->Play();
     Report("PlayBonusTimeRedundant", ok);
 }
 
 void AudioManager::StopBonusTimeRedundant() {
-    bool ok = bonusTimeRedundantSource && audioEnabled && bonusTimeRedundantSource->isPlaying();
+    bool ok = audioEnabled && bonusTimeRedundantSource->isPlaying();
     if (ok) bonusTimeRedundantSource->Stop();
     Report("StopBonusTimeRedundant", ok);
 }
@@ -153,7 +161,7 @@ void AudioManager::ChangeAudioState() {
 
 void AudioManager::DisableAllAudio() {
     for (auto* s : {&engineSource, &lowPetrolSource, &effectSource, &bonusTimeRedundantSource})
-        if (*s) (*s)->Stop();
+        (*s)->Stop();
     Report("DisableAllAudio", true);
 }
 
@@ -162,7 +170,7 @@ void AudioManager::EnableAllAudio() {
     // fuel update, and no count-up can be under way during a pause.
     bool racing = GameManager::Instance && GameManager::Instance->GetGameState();
     bool wrecked = PlayerManager::Instance && PlayerManager::Instance->GetExplosionState();
-    bool ok = engineSource && audioEnabled && racing && !wrecked;
+    bool ok = audioEnabled && racing && !wrecked;
     if (ok) engineSource->Play();
     Report("EnableAllAudio", ok);
 }

@@ -16,14 +16,22 @@
 using namespace engine;
 
 void MainMenu::Describe(Fields<MainMenu>& f) {
-    f("ButtonSource", &MainMenu::ButtonSource)("buttonClip", &MainMenu::buttonClip)(
-        "pointer", &MainMenu::pointer)("level1", &MainMenu::level1)("level2", &MainMenu::level2)(
-        "touchImage", &MainMenu::touchImage)("tiltImage", &MainMenu::tiltImage)(
-        "audioImage", &MainMenu::audioImage)("audioEnable", &MainMenu::audioEnable)(
-        "audioDisable", &MainMenu::audioDisable)("startGameText", &MainMenu::startGameText)(
-        "startPanelShield", &MainMenu::startPanelShield)("splashScene", &MainMenu::splashScene)(
-        "feedbackPanel", &MainMenu::feedbackPanel)("quitPanel", &MainMenu::quitPanel)("tiltHint",
-                                                                                      &MainMenu::tiltHint);
+    f.required("ButtonSource", &MainMenu::ButtonSource)
+        .required("buttonClip", &MainMenu::buttonClip)
+        .required("pointer", &MainMenu::pointer)
+        .required("level1", &MainMenu::level1)
+        .required("level2", &MainMenu::level2)
+        .required("touchImage", &MainMenu::touchImage)
+        .required("tiltImage", &MainMenu::tiltImage)
+        .required("audioImage", &MainMenu::audioImage)
+        .required("audioEnable", &MainMenu::audioEnable)
+        .required("audioDisable", &MainMenu::audioDisable)
+        .required("startGameText", &MainMenu::startGameText)
+        .required("startPanelShield", &MainMenu::startPanelShield)
+        .required("splashScene", &MainMenu::splashScene)
+        .required("feedbackPanel", &MainMenu::feedbackPanel)
+        .required("quitPanel", &MainMenu::quitPanel)
+        .optional("tiltHint", &MainMenu::tiltHint);
     f.method("ChooseLevel0", &MainMenu::ChooseLevel0)
         .method("ChooseLevel1", &MainMenu::ChooseLevel1)
         .method("ChangeControlTypeTouch", &MainMenu::ChangeControlTypeTouch)

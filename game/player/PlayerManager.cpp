@@ -21,12 +21,15 @@
 using namespace engine;
 
 void PlayerManager::Describe(Fields<PlayerManager>& f) {
-    f("gameManager", &PlayerManager::gameManager)("guiManager", &PlayerManager::guiManager)(
-        "enemyManager", &PlayerManager::enemyManager)("audioManager", &PlayerManager::audioManager)(
-        "deadPlayerPrefab", &PlayerManager::deadPlayerPrefab)(
-        "spriteRenderer", &PlayerManager::spriteRenderer)("polygon2D", &PlayerManager::polygon2D)(
-        "startPositionArray", &PlayerManager::startPositionArray)("reSpawnPositionArray",
-                                                                  &PlayerManager::reSpawnPositionArray);
+    f.required("gameManager", &PlayerManager::gameManager)
+        .required("guiManager", &PlayerManager::guiManager)
+        .required("enemyManager", &PlayerManager::enemyManager)
+        .required("audioManager", &PlayerManager::audioManager)
+        .required("deadPlayerPrefab", &PlayerManager::deadPlayerPrefab)
+        .required("spriteRenderer", &PlayerManager::spriteRenderer)
+        .required("polygon2D", &PlayerManager::polygon2D)
+        .required("startPositionArray", &PlayerManager::startPositionArray)
+        .required("reSpawnPositionArray", &PlayerManager::reSpawnPositionArray);
 }
 
 namespace {
@@ -60,19 +63,17 @@ void PlayerManager::Awake() {
 }
 
 void PlayerManager::Start() {
-    if (!startPositionArray.empty())
-        transform().setPosition(startPositionArray.at(static_cast<size_t>(SaveManager::courseIndex)));
+    transform().setPosition(startPositionArray.at(static_cast<size_t>(SaveManager::courseIndex)));
 }
 
 Vec3 PlayerManager::RespawnPosition() const {
-    if (reSpawnPositionArray.empty()) return transform().position();
     return reSpawnPositionArray.at(static_cast<size_t>(SaveManager::courseIndex));
 }
 
 // ---------------------------------------------------------------- steering
 
 void PlayerManager::Update() {
-    if (!gameManager || !gameManager->GetGameState()) return;
+    if (!gameManager->GetGameState()) return;
     if (SaveManager::controlType != ControlType::TOUCH)
         TiltSteer();
     else
@@ -103,16 +104,16 @@ void PlayerManager::TiltSteer() {
 
 void PlayerManager::SetSpeed(float value, bool engineSound) {
     speed = value;
-    if (guiManager) guiManager->UpdateSpeed(speed);
+    guiManager->UpdateSpeed(speed);
     if (engineSound) UpdateEngineSound();
 }
 
 void PlayerManager::UpdateEngineSound() {
-    if (audioManager) audioManager->UpdateEngine(speed / Constant::CAR_MAX_SPEED * 0.4f + 0.8f);
+    audioManager->UpdateEngine(speed / Constant::CAR_MAX_SPEED * 0.4f + 0.8f);
 }
 
 void PlayerManager::ShowCar(bool shown) {
-    if (spriteRenderer) spriteRenderer->enabled = shown;
+    spriteRenderer->enabled = shown;
 }
 
 void PlayerManager::StartGame() {
@@ -123,12 +124,12 @@ Routine PlayerManager::PrepareRunning() {
     if (SaveManager::firstPlay) {
         SaveManager::firstPlay = false;
         co_await Seconds{0.5f};
-        if (audioManager) audioManager->PlayStartGame();
+        audioManager->PlayStartGame();
         co_await Seconds{4};
         // Three beeps, the car blinking between them, then the go signal.
         for (int beep = 0; beep < 3; ++beep) {
             if (beep > 0) ShowCar(true);
-            if (audioManager) audioManager->PlayCount1();
+            audioManager->PlayCount1();
             co_await Seconds{0.25f};
             ShowCar(false);
             co_await Seconds{0.25f};
@@ -138,21 +139,21 @@ Routine PlayerManager::PrepareRunning() {
             co_await Seconds{0.25f};
         }
         ShowCar(true);
-        if (audioManager) audioManager->PlayCount2();
+        audioManager->PlayCount2();
         SaveManager::enemySpeed = Constant::ENEMY_MAX_SPEED;
         co_await Seconds{1.2f};
     } else {
         SaveManager::enemySpeed = Constant::ENEMY_MAX_SPEED;
         co_await Seconds{1.2f};
     }
-    if (gameManager) gameManager->CountDown();
+    gameManager->CountDown();
     accelerationSpeedCourtine = StartCoroutine(AccelerationSpeed());
 }
 
 Routine PlayerManager::AccelerationSpeed() {
-    if (audioManager) audioManager->PlayEngine();
+    audioManager->PlayEngine();
     float elapsed = 0;
-    auto racing = [this] { return gameManager && gameManager->GetGameState(); };
+    auto racing = [this] { return gameManager->GetGameState(); };
     // Always from a standstill, whatever the speed was.
     while (Within(elapsed, Constant::ACCELERATION_TIME) && racing() && !isExplosion) {
         elapsed += deltaTime();
@@ -161,7 +162,7 @@ Routine PlayerManager::AccelerationSpeed() {
     }
     if (!racing() || isExplosion) {
         SetSpeed(0, false);
-        if (audioManager) audioManager->StopEngine();
+        audioManager->StopEngine();
     } else {
         SetSpeed(Constant::CAR_MAX_SPEED);
     }
@@ -176,7 +177,7 @@ Routine PlayerManager::SlowSpeedProcess() {
         accelerationSpeedCourtine.Stop();
         accelerationSpeedCourtine = {};
     }
-    if (polygon2D) polygon2D->setTrigger(false);
+    polygon2D->setTrigger(false);
     const float from = speed;
     float elapsed = 0;
     while (Within(elapsed, Constant::PLAYER_SLOW_SPEED_TIME)) {
@@ -185,19 +186,19 @@ Routine PlayerManager::SlowSpeedProcess() {
         co_await NextFrame{};
     }
     GameOver();
-    if (gameManager) gameManager->GameOver();
+    gameManager->GameOver();
 }
 
 void PlayerManager::GameOver() {
     SetSpeed(0, false);
-    if (audioManager) audioManager->StopEngine();
+    audioManager->StopEngine();
     transform().setEulerAngles({0, 0, 0});
 }
 
 // ---------------------------------------------------------------- contacts
 
 void PlayerManager::OnTriggerEnter2D(const Collision& c) {
-    if (!gameManager || !gameManager->GetGameState() || !c.gameObject) return;
+    if (!gameManager->GetGameState() || !c.gameObject) return;
     GameObject& other = *c.gameObject;
     const std::string& tag = c.tag();
     if (tag == "wall" || tag == "truck" || tag == "hole")
@@ -214,37 +215,35 @@ void PlayerManager::Crash(GameObject& other) {
     isImpact = true;
     isExplosion = true;
     SetSpeed(0, false);
-    if (audioManager) audioManager->StopEngine();
+    audioManager->StopEngine();
     const Vec3 pos = transform().position();
     ++RunStats::crashes;
     Trace("crash", {{"tag", other.tag()}, {"x", pos.x}, {"y", pos.y}});
-    if (gameManager) gameManager->InstantiateExplosion(pos);
+    gameManager->InstantiateExplosion(pos);
     StartCoroutine(ShowDeadPlayer(pos));
-    if (audioManager) audioManager->PlayExplosion();
+    audioManager->PlayExplosion();
     ShowCar(false);
-    if (polygon2D) polygon2D->enabled = false;
+    polygon2D->enabled = false;
     StartCoroutine(ReliveAfterCrash());
     if (other.CompareTag("hole")) Destroy(other, 2);
-    if (enemyManager) enemyManager->DisablePotholesInScreen();
+    enemyManager->DisablePotholesInScreen();
 }
 
 void PlayerManager::TakePetrol(GameObject& can) {
     const Vec3 pos = can.transform().position();
     ++RunStats::pickups;
     Trace("pickup", {{"x", pos.x}, {"y", pos.y}});
-    if (gameManager) {
-        gameManager->UpdateFuelTime(Constant::BONUS_PETROL);
-        gameManager->UpdateScore(Constant::SCORE_PETROL);
-    }
-    if (audioManager) audioManager->PlayPetrol();
-    if (guiManager) guiManager->ShowPointsBonus(pos + Vec3{0, 1, 0});
+    gameManager->UpdateFuelTime(Constant::BONUS_PETROL);
+    gameManager->UpdateScore(Constant::SCORE_PETROL);
+    audioManager->PlayPetrol();
+    guiManager->ShowPointsBonus(pos + Vec3{0, 1, 0});
     Destroy(can);
 }
 
 void PlayerManager::HitEnemy(GameObject& enemy) {
     // A car already sliding sideways blows up whatever else runs into it.
     if (isImpact) {
-        if (gameManager) gameManager->InstantiateExplosion(enemy.transform().position());
+        gameManager->InstantiateExplosion(enemy.transform().position());
         Destroy(enemy);
         return;
     }
@@ -252,23 +251,15 @@ void PlayerManager::HitEnemy(GameObject& enemy) {
     if (controller && controller->IsImpact()) return;
     if (controller) controller->SetIsImpact(true);
     int direction = StartPush(enemy, "enemy");
-    if (audioManager) audioManager->PlayImpact();
+    audioManager->PlayImpact();
     StartCoroutine(ImpactEnemy(enemy.handle(), direction));
-    StartCoroutine(FunctionLibrary::CallWithDelay(
-        [am = audioManager] {
-            if (am) am->PlaySlowSpeed();
-        },
-        0.2f));
+    StartCoroutine(FunctionLibrary::CallWithDelay([am = audioManager] { am->PlaySlowSpeed(); }, 0.2f));
 }
 
 void PlayerManager::HitPothole(GameObject& pothole) {
     if (isImpact) return;
     StartPush(pothole, "potholes");
-    StartCoroutine(FunctionLibrary::CallWithDelay(
-        [am = audioManager] {
-            if (am) am->PlaySlowSpeed();
-        },
-        0.2f));
+    StartCoroutine(FunctionLibrary::CallWithDelay([am = audioManager] { am->PlaySlowSpeed(); }, 0.2f));
 }
 
 int PlayerManager::StartPush(GameObject& other, const char* what) {
@@ -283,7 +274,7 @@ int PlayerManager::StartPush(GameObject& other, const char* what) {
 
 Routine PlayerManager::ShowDeadPlayer(Vec3 pos) {
     co_await Seconds{1.5f};
-    if (deadPlayerPrefab) Destroy(Instantiate(*deadPlayerPrefab, pos), 1);
+    Destroy(Instantiate(*deadPlayerPrefab, pos), 1);
 }
 
 Routine PlayerManager::ReliveAfterCrash() {
@@ -291,10 +282,10 @@ Routine PlayerManager::ReliveAfterCrash() {
     isImpact = false;
     isExplosion = false;
     ShowCar(true);
-    if (polygon2D) polygon2D->enabled = true;
+    polygon2D->enabled = true;
     transform().setPosition(RespawnPosition());
     transform().setEulerAngles({0, 0, 0});
-    if (gameManager) gameManager->UpdateFuelTime(Constant::SUBTRACT_FUEL_TIME);
+    gameManager->UpdateFuelTime(Constant::SUBTRACT_FUEL_TIME);
     accelerationSpeedCourtine = StartCoroutine(AccelerationSpeed());
 }
 
@@ -328,7 +319,7 @@ Routine PlayerManager::ImpactPlayer(int direction) {
 Routine PlayerManager::AccelerationSpeedAfterImpact() {
     const float duration = Constant::PLAYER_ACCELERATION_SPEED_AFTER_IMPACT_TIMER;
     const float from = Constant::CAR_MAX_SPEED * Constant::PLAYER_SLOW_SPEED_PERCENT;
-    auto going = [this] { return !isExplosion && gameManager && gameManager->GetGameState(); };
+    auto going = [this] { return !isExplosion && gameManager->GetGameState(); };
     float elapsed = 0;
     while (Within(elapsed, duration) && going()) {
         elapsed += deltaTime();
@@ -359,13 +350,13 @@ void PlayerManager::GameWin() {
         slowSpeedCourtine = {};
     }
     SetSpeed(0, false);
-    if (audioManager) audioManager->StopEngine();
+    audioManager->StopEngine();
     // Solid from here on: the car pushes through the traffic as it drives out of view.
-    if (polygon2D) polygon2D->setTrigger(false);
+    polygon2D->setTrigger(false);
 }
 
 void PlayerManager::ReliveAfterGameOver() {
-    if (polygon2D) polygon2D->setTrigger(true);
+    polygon2D->setTrigger(true);
     transform().setPosition(RespawnPosition());
     transform().setEulerAngles({0, 0, 0});
     accelerationSpeedCourtine = StartCoroutine(AccelerationSpeed());

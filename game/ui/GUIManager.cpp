@@ -41,30 +41,23 @@ std::string Padded(int value, int digits) {
 }
 
 // Shows or hides, with a trace line so a run's timeline can be followed.
-void SetShown(GameObject* o, bool shown) {
-    if (!o) return;
-    o->SetActive(shown);
-    Trace(shown ? "show" : "hide", {{"name", o->name()}});
+template <class T> GameObject& ObjectOf(const Handle<T>& h) {
+    if constexpr (std::is_same_v<T, GameObject>)
+        return *h;
+    else
+        return h->gameObject();
 }
 template <class T> void SetShown(const Handle<T>& h, bool shown) {
-    if (T* p = h.get()) {
-        if constexpr (std::is_same_v<T, GameObject>)
-            SetShown(p, shown);
-        else
-            SetShown(&p->gameObject(), shown);
-    }
+    GameObject& o = ObjectOf(h);
+    o.SetActive(shown);
+    Trace(shown ? "show" : "hide", {{"name", o.name()}});
 }
 template <class T> bool IsShown(const Handle<T>& h) {
-    T* p = h.get();
-    if (!p) return false;
-    if constexpr (std::is_same_v<T, GameObject>)
-        return p->activeSelf();
-    else
-        return p->gameObject().activeSelf();
+    return ObjectOf(h).activeSelf();
 }
 
 void SetText(const Handle<Text>& t, std::string s) {
-    if (Text* p = t.get()) p->text = std::move(s);
+    t->text = std::move(s);
 }
 
 // Moves the upper-right corner to `offsetMax` (relative to the upper-right
@@ -93,25 +86,36 @@ constexpr const char* kPlaceholderIcon = "ui_game_placeholder";
 } // namespace
 
 void GUIManager::Describe(Fields<GUIManager>& f) {
-    f("footerPanel", &GUIManager::footerPanel)("gameManager", &GUIManager::gameManager)(
-        "playerManager", &GUIManager::playerManager)("audioManager", &GUIManager::audioManager)(
-        "backgroundManager", &GUIManager::backgroundManager)(
-        "splashSceneStart", &GUIManager::splashSceneStart)("courseIndexText", &GUIManager::courseIndexText)(
-        "hiScoreText", &GUIManager::hiScoreText)("splashSceneEnd", &GUIManager::splashSceneEnd)(
-        "pointsBonus", &GUIManager::pointsBonus)("checkPointBox", &GUIManager::checkPointBox)(
-        "checkPointPositionArray", &GUIManager::checkPointPositionArray)("goalBox", &GUIManager::goalBox)(
-        "emptyFuelBox", &GUIManager::emptyFuelBox)("fuelTime", &GUIManager::fuelTime)(
-        "speed", &GUIManager::speed)("score", &GUIManager::score)(
-        "startBoxPrefab", &GUIManager::startBoxPrefab)("pausePanel", &GUIManager::pausePanel)(
-        "rewardVideoPanel", &GUIManager::rewardVideoPanel)("gameOverPanel", &GUIManager::gameOverPanel)(
-        "audioImage", &GUIManager::audioImage)("audioEnable", &GUIManager::audioEnable)(
-        "audioDisable", &GUIManager::audioDisable)("scoreTextGameOverPanel",
-                                                   &GUIManager::scoreTextGameOverPanel)(
-        "highScoreTextGameOverPanel", &GUIManager::highScoreTextGameOverPanel)(
-        "rewardVideoCountDownText", &GUIManager::rewardVideoCountDownText)("moreGamesGroup",
-                                                                           &GUIManager::moreGamesGroup)(
-        "moreGamesGroupContent", &GUIManager::moreGamesGroupContent)("adsMiniGamePrefab",
-                                                                     &GUIManager::adsMiniGamePrefab);
+    f.required("footerPanel", &GUIManager::footerPanel)
+        .required("gameManager", &GUIManager::gameManager)
+        .required("playerManager", &GUIManager::playerManager)
+        .required("audioManager", &GUIManager::audioManager)
+        .required("backgroundManager", &GUIManager::backgroundManager)
+        .required("splashSceneStart", &GUIManager::splashSceneStart)
+        .required("courseIndexText", &GUIManager::courseIndexText)
+        .required("hiScoreText", &GUIManager::hiScoreText)
+        .required("splashSceneEnd", &GUIManager::splashSceneEnd)
+        .required("pointsBonus", &GUIManager::pointsBonus)
+        .required("checkPointBox", &GUIManager::checkPointBox)
+        .required("checkPointPositionArray", &GUIManager::checkPointPositionArray)
+        .required("goalBox", &GUIManager::goalBox)
+        .required("emptyFuelBox", &GUIManager::emptyFuelBox)
+        .required("fuelTime", &GUIManager::fuelTime)
+        .required("speed", &GUIManager::speed)
+        .required("score", &GUIManager::score)
+        .required("startBoxPrefab", &GUIManager::startBoxPrefab)
+        .required("pausePanel", &GUIManager::pausePanel)
+        .required("rewardVideoPanel", &GUIManager::rewardVideoPanel)
+        .required("gameOverPanel", &GUIManager::gameOverPanel)
+        .required("audioImage", &GUIManager::audioImage)
+        .required("audioEnable", &GUIManager::audioEnable)
+        .required("audioDisable", &GUIManager::audioDisable)
+        .required("scoreTextGameOverPanel", &GUIManager::scoreTextGameOverPanel)
+        .required("highScoreTextGameOverPanel", &GUIManager::highScoreTextGameOverPanel)
+        .required("rewardVideoCountDownText", &GUIManager::rewardVideoCountDownText)
+        .required("moreGamesGroup", &GUIManager::moreGamesGroup)
+        .required("moreGamesGroupContent", &GUIManager::moreGamesGroupContent)
+        .required("adsMiniGamePrefab", &GUIManager::adsMiniGamePrefab);
     f.method("ShowPausePanel", &GUIManager::ShowPausePanel)
         .method("ResumeGame", &GUIManager::ResumeGame)
         .method("BackToHome", &GUIManager::BackToHome)
@@ -136,7 +140,7 @@ void GUIManager::Start() {
     StartCoroutine(UpdateFooterPanel());
     StartCoroutine(ShowSplashSceneStart());
     UpdateScore(SaveManager::score);
-    if (SaveManager::courseIndex == 0 && startBoxPrefab) {
+    if (SaveManager::courseIndex == 0) {
         GameObject& box = Instantiate(*startBoxPrefab, TemplatePosition(*startBoxPrefab));
         if (Movement* m = box.GetComponent<Movement>()) m->Reference(playerManager);
     }
@@ -153,7 +157,7 @@ void GUIManager::UpdateResolution() {
     if (!scaler || !cam) return;
     if (!sceneView_.kept) {
         sceneView_ = {true, cam->orthographicSize, cam->transform().position().y, scaler->matchWidthOrHeight,
-                      footerPanel ? footerPanel->sizeDelta : Vec2{}};
+                      footerPanel->sizeDelta};
     }
     const float refW = scaler->referenceResolution.x, refH = scaler->referenceResolution.y;
     const float a = cam->aspect();
@@ -171,7 +175,7 @@ void GUIManager::UpdateResolution() {
     scaler->matchWidthOrHeight = match;
     PlayingBand::lift = (y + size) - (sceneView_.y + sceneView_.size);
     // At every shape: the strip runs between the bottom edge and the top bar.
-    if (backgroundManager) backgroundManager->UpdateMiniMap();
+    backgroundManager->UpdateMiniMap();
     if (footerDue_) LayOutFooter();
 }
 
@@ -186,7 +190,6 @@ Routine GUIManager::UpdateFooterPanel() {
 void GUIManager::LayOutFooter() {
     const float bannerHeight = AdsManager::Instance ? AdsManager::Instance->GetBannerHeight() : 0.0f;
     laidBanner_ = bannerHeight;
-    if (!footerPanel) return;
     if (bannerHeight > 0) {
         auto* root = gameObject().GetComponent<RectTransform>();
         const float h = root ? root->rectSize().y : static_cast<float>(screen().height);
@@ -212,16 +215,12 @@ void GUIManager::UpdateScore(int value) {
 }
 
 void GUIManager::UpdateFuelTime(int value, bool redundant) {
-    if (audioManager) {
-        if (value >= 1 && value <= 10 && !redundant)
-            audioManager->PlayLowPetrol();
-        else
-            audioManager->StopLowPetrol();
-    }
-    if (Text* t = fuelTime.get()) {
-        t->color = (value <= 10 && !redundant) ? Color{1, 0, 0, 1} : Color::white();
-        t->text = Padded(value, 3);
-    }
+    if (value >= 1 && value <= 10 && !redundant)
+        audioManager->PlayLowPetrol();
+    else
+        audioManager->StopLowPetrol();
+    fuelTime->color = (value <= 10 && !redundant) ? Color{1, 0, 0, 1} : Color::white();
+    fuelTime->text = Padded(value, 3);
 }
 
 void GUIManager::UpdateSpeed(float value) {
@@ -237,8 +236,8 @@ void GUIManager::ShowPointsBonus(Vec3 pos) {
 }
 
 Routine GUIManager::ShowPointsBonusProcess(Vec3 pos) {
-    if (audioManager) audioManager->PlayPetrol();
-    if (pointsBonus) pointsBonus->transform().setPosition(pos);
+    audioManager->PlayPetrol();
+    pointsBonus->transform().setPosition(pos);
     SetShown(pointsBonus, true);
     co_await Seconds{1};
     SetShown(pointsBonus, false);
@@ -255,9 +254,8 @@ Routine GUIManager::ShowCheckPointProcess() {
         SetShown(goalBox, false);
     } else {
         SetShown(checkPointBox, true);
-        const auto i = static_cast<size_t>(std::max(SaveManager::courseIndex, 0));
-        if (checkPointBox && i < checkPointPositionArray.size())
-            checkPointBox->transform().setPosition(checkPointPositionArray[i]);
+        checkPointBox->transform().setPosition(
+            checkPointPositionArray.at(static_cast<size_t>(SaveManager::courseIndex)));
         co_await Seconds{3.5f};
         SetShown(checkPointBox, false);
     }
@@ -269,10 +267,10 @@ void GUIManager::BonusFuelTimeRedundant() {
 
 Routine GUIManager::BonusFuelTimeRedundantProcess() {
     const Seconds delay{0.05f};
-    if (audioManager) audioManager->PlayBonusTimeRedundant();
+    audioManager->PlayBonusTimeRedundant();
     for (;;) {
-        if (!gameManager || gameManager->GetFuelTime() <= 0) {
-            if (audioManager) audioManager->StopBonusTimeRedundant();
+        if (gameManager->GetFuelTime() <= 0) {
+            audioManager->StopBonusTimeRedundant();
             co_await Seconds{1};
             StartCoroutine(ShowSplashSceneEnd());
             co_return;
@@ -294,10 +292,10 @@ Routine GUIManager::ShowSplashSceneEnd() {
     const float duration = 0.7f;
     while (t < duration) {
         t += deltaTime();
-        if (splashSceneEnd) splashSceneEnd->sizeDelta = {width * std::clamp(t / duration, 0.0f, 1.0f), 0};
+        splashSceneEnd->sizeDelta = {width * std::clamp(t / duration, 0.0f, 1.0f), 0};
         co_await NextFrame{};
     }
-    if (splashSceneEnd) SetOffsetMax(*splashSceneEnd, {width, 0});
+    SetOffsetMax(*splashSceneEnd, {width, 0});
     co_await Seconds{0.085f};
     RunInterstitialAction(0);
 }
@@ -362,7 +360,7 @@ Routine GUIManager::ShowRewardVideoPanel() {
 }
 
 void GUIManager::WatchRewardVideo() {
-    if (audioManager) audioManager->PlayButton();
+    audioManager->PlayButton();
     SetShown(rewardVideoPanel, false);
     SetShown(emptyFuelBox, false);
     if (AdsManager::Instance)
@@ -372,7 +370,7 @@ void GUIManager::WatchRewardVideo() {
 }
 
 void GUIManager::CancelRewardVideo() {
-    if (audioManager) audioManager->PlayButton();
+    audioManager->PlayButton();
     SetShown(rewardVideoPanel, false);
     ShowGameOverPanel();
 }
@@ -419,19 +417,19 @@ void GUIManager::Update() {
 }
 
 void GUIManager::ShowPausePanel() {
-    if (!gameManager || !gameManager->GetGameState()) return;
-    if (audioManager) audioManager->PlayButton();
+    if (!gameManager->GetGameState()) return;
+    audioManager->PlayButton();
     world().time().timeScale = 0;
     UpdateAudioImage();
     SetShown(pausePanel, true);
-    if (audioManager) audioManager->DisableAllAudio();
+    audioManager->DisableAllAudio();
 }
 
 void GUIManager::ResumeGame() {
-    if (audioManager) audioManager->PlayButton();
+    audioManager->PlayButton();
     SetShown(pausePanel, false);
     world().time().timeScale = 1;
-    if (audioManager) audioManager->EnableAllAudio();
+    audioManager->EnableAllAudio();
 }
 
 namespace {
@@ -445,28 +443,28 @@ void EndRun() {
 } // namespace
 
 void GUIManager::BackToHome() {
-    if (audioManager) audioManager->PlayButton();
+    audioManager->PlayButton();
     world().time().timeScale = 1;
     EndRun();
     world().LoadScene(0);
 }
 
 void GUIManager::RePlayGame() {
-    if (audioManager) audioManager->PlayButton();
+    audioManager->PlayButton();
     world().time().timeScale = 1;
     EndRun();
     world().LoadScene(1);
 }
 
 void GUIManager::ChangeAudio() {
-    if (audioManager) audioManager->ChangeAudioState();
+    audioManager->ChangeAudioState();
     UpdateAudioImage();
 }
 
 void GUIManager::UpdateAudioImage() {
     const bool on = SaveManager::audioEnabled == 1;
-    if (audioImage) audioImage->sprite = on ? audioEnable : audioDisable;
-    if (on && audioManager) audioManager->PlayButton();
+    audioImage->sprite = on ? audioEnable : audioDisable;
+    if (on) audioManager->PlayButton();
 }
 
 void GUIManager::Rate() {
@@ -481,7 +479,7 @@ void GUIManager::OnApplicationPause(bool paused) {
     SaveManager::SaveFileOrLog();
     // A desktop window that loses focus or is minimised stops the race
     // rather than letting it run on unseen.
-    if (paused && !(pausePanel && pausePanel->activeSelf())) ShowPausePanel();
+    if (paused && !pausePanel->activeSelf()) ShowPausePanel();
 }
 
 void GUIManager::OnApplicationQuit() {
@@ -503,7 +501,7 @@ void GUIManager::EnableMoreGames() {
 
 void GUIManager::CreateAdsMiniGame(GameIcon* _texture2D, const std::string& linkGame) {
     // Every button shown opens something.
-    if (!adsMiniGamePrefab || !moreGamesGroupContent || !IsOpenableGameLink(linkGame)) return;
+    if (!IsOpenableGameLink(linkGame)) return;
     Transform& content = moreGamesGroupContent->transform();
     GameObject& button = Instantiate(
         *adsMiniGamePrefab, content.transformPoint(TemplatePosition(*adsMiniGamePrefab)), {}, &content);
@@ -530,7 +528,6 @@ void GUIManager::CreateAdsMiniGame(GameIcon* _texture2D, const std::string& link
 // Centred rows, one or two, whichever leaves the larger cells: they shrink
 // when more games come than a row holds at full size.
 void GUIManager::LayOutMoreGames() {
-    if (!moreGamesGroupContent || !adsMiniGamePrefab) return;
     auto* box = moreGamesGroupContent->GetComponent<RectTransform>();
     std::vector<RectTransform*> cells;
     for (Transform* c : moreGamesGroupContent->transform().children())

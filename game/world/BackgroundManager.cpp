@@ -28,12 +28,17 @@ float TopOf(const GameObject& map) {
 } // namespace
 
 void BackgroundManager::Describe(Fields<BackgroundManager>& f) {
-    f("gameManager", &BackgroundManager::gameManager)("playerManager", &BackgroundManager::playerManager)(
-        "enemyManager", &BackgroundManager::enemyManager)("miniMap", &BackgroundManager::miniMap)(
-        "startFlag", &BackgroundManager::startFlag)("finishFlag", &BackgroundManager::finishFlag)(
-        "miniCar", &BackgroundManager::miniCar)("finishBoxPrefab", &BackgroundManager::finishBoxPrefab)(
-        "superManPrefab", &BackgroundManager::superManPrefab)("courses", &BackgroundManager::courses)(
-        "miniMapClearance", &BackgroundManager::miniMapClearance);
+    f.required("gameManager", &BackgroundManager::gameManager)
+        .required("playerManager", &BackgroundManager::playerManager)
+        .required("enemyManager", &BackgroundManager::enemyManager)
+        .required("miniMap", &BackgroundManager::miniMap)
+        .required("startFlag", &BackgroundManager::startFlag)
+        .required("finishFlag", &BackgroundManager::finishFlag)
+        .required("miniCar", &BackgroundManager::miniCar)
+        .required("finishBoxPrefab", &BackgroundManager::finishBoxPrefab)
+        .required("superManPrefab", &BackgroundManager::superManPrefab)
+        .required("courses", &BackgroundManager::courses)("miniMapClearance",
+                                                          &BackgroundManager::miniMapClearance);
 }
 
 void BackgroundManager::Start() {
@@ -42,12 +47,10 @@ void BackgroundManager::Start() {
 }
 
 void BackgroundManager::InitListMapsPrefab() {
-    int index = SaveManager::courseIndex;
-    if (index < 0 || index >= static_cast<int>(courses.size())) return;
-    const std::vector<PartOfBackground>& parts = courses[static_cast<size_t>(index)].courseData;
+    const std::vector<PartOfBackground>& parts =
+        courses.at(static_cast<size_t>(SaveManager::courseIndex)).courseData;
     for (size_t e = 0; e < parts.size(); ++e) {
         const PartOfBackground& part = parts[e];
-        if (!part.map) continue;
         float h = templatedata::Number(*part.map, "MapElement", "height", 0);
         for (int k = 0; k < part.count; ++k) {
             listMapsPrefab.push_back(part.map.ptr);
@@ -74,38 +77,29 @@ void BackgroundManager::SpawnFirstMaps() {
 void BackgroundManager::UpdateMiniMap() {
     Camera* cam = Camera::main();
     if (!cam) return;
-    const float progress = started && startFlag && miniDistance != 0
+    const float progress = started && miniDistance != 0
                                ? (miniCarPos.y - startFlag->transform().position().y) / miniDistance
                                : 0.0f;
     const float h = 2 * cam->orthographicSize;
     const float camY = cam->transform().position().y;
     const float low = camY - cam->orthographicSize + miniMapClearance.x;
     const float high = camY + cam->orthographicSize - miniMapClearance.y;
-    if (miniMap) {
-        miniMap->size = {miniMap->size.x, high - low};
-        Vec3 p = miniMap->transform().position();
-        miniMap->transform().setPosition({p.x, (low + high) / 2, p.z});
-    }
-    if (startFlag) {
-        Vec3 p = startFlag->transform().position();
-        startFlag->transform().setPosition({p.x, 0.2f * h, 0});
-        if (miniCar) miniCar->transform().setPosition(startFlag->transform().position());
-    }
+    Vec3 m = miniMap->transform().position();
+    miniMap->size = {miniMap->size.x, high - low};
+    miniMap->transform().setPosition({m.x, (low + high) / 2, m.z});
+    Vec3 s = startFlag->transform().position();
+    startFlag->transform().setPosition({s.x, 0.2f * h, 0});
+    miniCar->transform().setPosition(startFlag->transform().position());
     // At the strip's top end, clear of the top bar.
-    if (finishFlag) {
-        Vec3 p = finishFlag->transform().position();
-        finishFlag->transform().setPosition({p.x, high, 0});
-    }
+    Vec3 f = finishFlag->transform().position();
+    finishFlag->transform().setPosition({f.x, high, 0});
     if (!started) return;
     MeasureCamera();
-    if (startFlag && finishFlag)
-        miniDistance = finishFlag->transform().position().y - startFlag->transform().position().y;
+    miniDistance = finishFlag->transform().position().y - startFlag->transform().position().y;
     scaleFactor = courseDistance != 0 ? miniDistance / courseDistance : 0;
-    if (miniCar) {
-        miniCarPos = miniCar->transform().position();
-        miniCarPos.y += progress * miniDistance;
-        miniCar->transform().setPosition(miniCarPos);
-    }
+    miniCarPos = miniCar->transform().position();
+    miniCarPos.y += progress * miniDistance;
+    miniCar->transform().setPosition(miniCarPos);
 }
 
 void BackgroundManager::MeasureCamera() {
@@ -118,18 +112,16 @@ void BackgroundManager::MeasureCamera() {
 
 void BackgroundManager::StartGame() {
     MeasureCamera();
-    if (startFlag && finishFlag)
-        miniDistance = finishFlag->transform().position().y - startFlag->transform().position().y;
+    miniDistance = finishFlag->transform().position().y - startFlag->transform().position().y;
     scaleFactor = courseDistance != 0 ? miniDistance / courseDistance : 0;
-    if (miniCar) miniCarPos = miniCar->transform().position();
+    miniCarPos = miniCar->transform().position();
     started = true;
     moveMapCourtine = StartCoroutine(MoveMaps());
 }
 
 Routine BackgroundManager::MoveMaps() {
     co_await NextFrame{};
-    float speed = playerManager ? playerManager->GetSpeed() : 0;
-    ScrollStep(speed * deltaTime());
+    ScrollStep(playerManager->GetSpeed() * deltaTime());
     moveMapCourtine = StartCoroutine(MoveMaps());
 }
 
@@ -157,27 +149,26 @@ void BackgroundManager::SpawnNextMap() {
     listMaps.push_back(map.handle());
     Vec3 mp = map.transform().position();
 
-    if (listMapsPrefabIndex == CourseLength() - 1 && finishBoxPrefab) {
+    if (listMapsPrefabIndex == CourseLength() - 1) {
         const Template& ft = *finishBoxPrefab;
         Vec3 at{templatedata::Position(ft).x, mp.y + 0.1f * HeightOf(map), mp.z};
         GameObject& line = Instantiate(ft, at, templatedata::Rotation(ft), &map.transform());
         if (FinishBox* fb = line.GetComponent<FinishBox>()) fb->Reference(gameManager, playerManager);
     }
-    if (enemyManager) enemyManager->SpawnEnemy(mp);
+    enemyManager->SpawnEnemy(mp);
 }
 
 void BackgroundManager::UpdateMiniMap(float d) {
     miniCarPos.y += scaleFactor * d;
-    if (miniCar) miniCar->transform().setPosition(miniCarPos);
+    miniCar->transform().setPosition(miniCarPos);
 }
 
 void BackgroundManager::CheckSuperManFlying() {
-    if (!startFlag || miniDistance == 0) return;
+    if (miniDistance == 0) return;
     float progress = (miniCarPos.y - startFlag->transform().position().y) / miniDistance;
     if (progress > 0.65f && !superManFlying) {
         superManFlying = true;
         Trace("flyover", {{"progress", progress}});
-        if (superManPrefab)
-            Instantiate(*superManPrefab, templatedata::Position(*superManPrefab), {}, nullptr);
+        Instantiate(*superManPrefab, templatedata::Position(*superManPrefab), {}, nullptr);
     }
 }

@@ -8,12 +8,12 @@ struct PartOfBackground {
     engine::TemplateRef map;
     int count = 0;
     static void Describe(engine::Fields<PartOfBackground>& f) {
-        f("map", &PartOfBackground::map)("count", &PartOfBackground::count);
+        f.required("map", &PartOfBackground::map).required("count", &PartOfBackground::count);
     }
 };
 
 // A course: its segments in driving order.
 struct Course {
     std::vector<PartOfBackground> courseData;
-    static void Describe(engine::Fields<Course>& f) { f("courseData", &Course::courseData); }
+    static void Describe(engine::Fields<Course>& f) { f.required("courseData", &Course::courseData); }
 };

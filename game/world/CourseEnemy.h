@@ -8,12 +8,14 @@ struct PartOfEnemy {
     engine::TemplateRef enemy;
     int count = 0;
     static void Describe(engine::Fields<PartOfEnemy>& f) {
-        f("enemy", &PartOfEnemy::enemy)("count", &PartOfEnemy::count);
+        f.required("enemy", &PartOfEnemy::enemy).required("count", &PartOfEnemy::count);
     }
 };
 
 // The road objects of one course, in the order they are handed out.
 struct CourseEnemy {
     std::vector<PartOfEnemy> courseData;
-    static void Describe(engine::Fields<CourseEnemy>& f) { f("courseData", &CourseEnemy::courseData); }
+    static void Describe(engine::Fields<CourseEnemy>& f) {
+        f.required("courseData", &CourseEnemy::courseData);
+    }
 };

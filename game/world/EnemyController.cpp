@@ -47,14 +47,12 @@ void EnemyController::Update() {
     Transform& t = transform();
     StraightenTowardsUpright(t, std::min(0.1f * static_cast<float>(time().time), 1.0f));
 
-    float playerSpeed = playerManager ? playerManager->GetSpeed() : 0;
-    MoveAlongOwnAxes(t, {0, -(playerSpeed - SaveManager::enemySpeed) * deltaTime()});
+    MoveAlongOwnAxes(t, {0, -(playerManager->GetSpeed() - SaveManager::enemySpeed) * deltaTime()});
 
     Vec3 p = t.position();
     if (p.y < Constant::ENEMY_POS_Y_TO_ADD_SCORE) AddScore();
     if (PlayingBand::Outside(p.y)) Destroy(gameObject());
 
-    if (!playerManager) return;
     Vec3 player = playerManager->transform().position();
     bool near = p.y <= player.y + distance;
     if (!isMoving && near) {
@@ -71,12 +69,12 @@ void EnemyController::Update() {
             started = false;
         if (started) {
             isMoving = true;
-            if (AudioManager::Instance) AudioManager::Instance->PlayEnemyMove();
+            AudioManager::Instance->PlayEnemyMove();
         }
     }
     if (isTruck && !isTruckSound && near) {
         isTruckSound = true;
-        if (AudioManager::Instance) AudioManager::Instance->PlayTruck();
+        AudioManager::Instance->PlayTruck();
     }
 }
 
@@ -113,14 +111,14 @@ Routine EnemyController::MoveLoop(float moveOffset) {
 void EnemyController::AddScore() {
     if (addScore) return;
     addScore = true;
-    if (gameManager) gameManager->UpdateScore(Constant::SCORE_ENEMY);
+    gameManager->UpdateScore(Constant::SCORE_ENEMY);
 }
 
 void EnemyController::Wreck(const char* cause) {
     AddScore();
     Vec3 p = transform().position();
     Trace("enemyWrecked", {{"name", gameObject().name()}, {"by", cause}, {"x", p.x}, {"y", p.y}});
-    if (gameManager) gameManager->InstantiateExplosion(p);
+    gameManager->InstantiateExplosion(p);
     Destroy(gameObject());
 }
 
@@ -137,7 +135,7 @@ void EnemyController::OnCollisionEnter2D(const Collision& c) {
         else
             pauseMove = true;
     }
-    if (tag == "Player" && gameManager && !gameManager->GetGameState() && !gameObject().destroying()) {
+    if (tag == "Player" && !gameManager->GetGameState() && !gameObject().destroying()) {
         if (c.gameObject) c.gameObject->transform().setEulerAngles({0, 0, 0});
         gameManager->InstantiateExplosion(transform().position());
         Destroy(gameObject());

@@ -14,22 +14,21 @@
 using namespace engine;
 
 void EnemyManager::Describe(Fields<EnemyManager>& f) {
-    f("gameManager", &EnemyManager::gameManager)("playerManager", &EnemyManager::playerManager)(
-        "enemyDemoPrefab", &EnemyManager::enemyDemoPrefab)("coursesEnemy", &EnemyManager::coursesEnemy)(
-        "coursesEnemyLevel2", &EnemyManager::coursesEnemyLevel2)("rangeSpawnPositionArray",
-                                                                 &EnemyManager::rangeSpawnPositionArray);
+    f.required("gameManager", &EnemyManager::gameManager)
+        .required("playerManager", &EnemyManager::playerManager)
+        .required("enemyDemoPrefab", &EnemyManager::enemyDemoPrefab)
+        .required("coursesEnemy", &EnemyManager::coursesEnemy)
+        .required("coursesEnemyLevel2", &EnemyManager::coursesEnemyLevel2)
+        .required("rangeSpawnPositionArray", &EnemyManager::rangeSpawnPositionArray);
 }
 
 void EnemyManager::Start() {
     if (SaveManager::firstPlay) CreateEnemyDemo();
-    int index = SaveManager::courseIndex;
-    if (index >= 0 && index < static_cast<int>(rangeSpawnPositionArray.size()))
-        rangeSpawnPosition = rangeSpawnPositionArray[static_cast<size_t>(index)];
+    rangeSpawnPosition = rangeSpawnPositionArray.at(static_cast<size_t>(SaveManager::courseIndex));
     InitListEnemiesPrefab();
 }
 
 void EnemyManager::CreateEnemyDemo() {
-    if (!enemyDemoPrefab || !playerManager) return;
     Vec3 p = playerManager->transform().position();
     for (int i = 0; i < 7; ++i) {
         Vec3 at{i % 2 == 0 ? p.x + 0.85f : p.x, p.y + 0.7f * static_cast<float>(i + 1), p.z};
@@ -41,11 +40,9 @@ void EnemyManager::CreateEnemyDemo() {
 
 void EnemyManager::InitListEnemiesPrefab() {
     const std::vector<CourseEnemy>& lists = SaveManager::level != 0 ? coursesEnemyLevel2 : coursesEnemy;
-    int index = SaveManager::courseIndex;
-    if (index < 0 || index >= static_cast<int>(lists.size())) return;
-    for (const PartOfEnemy& part : lists[static_cast<size_t>(index)].courseData)
+    for (const PartOfEnemy& part : lists.at(static_cast<size_t>(SaveManager::courseIndex)).courseData)
         for (int k = 0; k < part.count; ++k)
-            if (part.enemy) listEnemiesPrefab.push_back(part.enemy.ptr);
+            listEnemiesPrefab.push_back(part.enemy.ptr);
 }
 
 float EnemyManager::GetLastEnemyPosY() {

@@ -8,23 +8,23 @@
 using namespace engine;
 
 void FinishBox::Describe(Fields<FinishBox>& f) {
-    f("xPositionArray", &FinishBox::xPositionArray)("widthArray",
-                                                    &FinishBox::widthArray)("distance", &FinishBox::distance);
+    f.required("xPositionArray", &FinishBox::xPositionArray)
+        .required("widthArray", &FinishBox::widthArray)("distance", &FinishBox::distance);
 }
 
 void FinishBox::Start() {
     size_t i = static_cast<size_t>(SaveManager::courseIndex);
     Vec3 p = transform().position();
-    if (i < xPositionArray.size()) transform().setPosition({xPositionArray[i], p.y, p.z});
-    if (SpriteRenderer* s = gameObject().GetComponent<SpriteRenderer>(); s && i < widthArray.size())
-        s->size = {widthArray[i], s->size.y};
+    transform().setPosition({xPositionArray.at(i), p.y, p.z});
+    if (SpriteRenderer* s = gameObject().GetComponent<SpriteRenderer>())
+        s->size = {widthArray.at(i), s->size.y};
 }
 
 void FinishBox::Update() {
-    if (win || !playerManager) return;
+    if (win) return;
     if (transform().position().y <= playerManager->transform().position().y + distance) {
         win = true;
-        if (gameManager) gameManager->GameWin();
+        gameManager->GameWin();
         enabled = false;
     }
 }

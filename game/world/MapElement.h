@@ -7,5 +7,5 @@
 class MapElement : public engine::Component {
   public:
     float height = 0;
-    static void Describe(engine::Fields<MapElement>& f) { f("height", &MapElement::height); }
+    static void Describe(engine::Fields<MapElement>& f) { f.required("height", &MapElement::height); }
 };

@@ -9,8 +9,7 @@
 using namespace engine;
 
 void Movement::Update() {
-    float speed = playerManager ? playerManager->GetSpeed() : 0;
-    MoveAlongOwnAxes(transform(), {0, -speed * deltaTime()});
+    MoveAlongOwnAxes(transform(), {0, -playerManager->GetSpeed() * deltaTime()});
     float y = transform().position().y;
     if (PlayingBand::Outside(y)) Destroy(gameObject());
 }

@@ -15,8 +15,7 @@ using namespace engine;
 void PetrolController::Update() {
     Transform& t = transform();
     StraightenTowardsUpright(t, std::min(0.1f * static_cast<float>(time().time), 1.0f));
-    float playerSpeed = playerManager ? playerManager->GetSpeed() : 0;
-    MoveAlongOwnAxes(t, {0, -(playerSpeed - SaveManager::enemySpeed) * deltaTime()});
+    MoveAlongOwnAxes(t, {0, -(playerManager->GetSpeed() - SaveManager::enemySpeed) * deltaTime()});
     float y = t.position().y;
     if (PlayingBand::Outside(y)) Destroy(gameObject());
 }

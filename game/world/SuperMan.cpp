@@ -32,7 +32,7 @@ void SuperMan::Start() {
     View v = CameraView();
     Vec3 p = transform().position();
     transform().setPosition({p.x, v.y - v.half - kHalfFigure, 0});
-    if (AudioManager::Instance) AudioManager::Instance->PlaySuperMan();
+    AudioManager::Instance->PlaySuperMan();
     StartCoroutine(Move());
 }
 
@@ -48,7 +48,7 @@ Routine SuperMan::Move() {
         transform().setPosition({start.x, Lerp(start.y, finishY, k), start.z});
         co_await NextFrame{};
     }
-    if (GameManager::Instance) GameManager::Instance->UpdateScore(Constant::SCORE_SUPERMAN);
-    if (GUIManager::Instance) GUIManager::Instance->ShowPointsBonus({start.x, 0.925f * 2 * v.half, 0});
+    GameManager::Instance->UpdateScore(Constant::SCORE_SUPERMAN);
+    GUIManager::Instance->ShowPointsBonus({start.x, 0.925f * 2 * v.half, 0});
     Destroy(gameObject());
 }

@@ -81,15 +81,11 @@ TEST(AudioManager, EachOneShotPlaysOnlyWithItsPlayerItsClipAndSoundOn) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back()["clip"], c.heard) << c.op << " plays its own clip";
 
-        (a.*c.clip) = {};
-        (a.*c.call)();
+        // A scene without the player is refused at its load; one lost later is a fault.
         auto effects = a.effectSource;
         a.effectSource = nullptr;
-        (a.*c.clip) = {"bonus"};
-        (a.*c.call)();
+        EXPECT_THROW((a.*c.call)(), std::logic_error) << c.op << " without its player";
         a.effectSource = effects;
-        EXPECT_EQ(on.sounds(c.op), 1) << c.op << " without its clip or its player";
-        EXPECT_EQ(on.sounds(c.op, false), 3) << c.op << " is traced each time";
 
         TestRace off({.audioEnabled = 0});
         (off.audio().*c.call)();

@@ -69,9 +69,18 @@ class TestRace : public HeadlessGame {
                                                       : "test_" + tag;
         engine::GameObject& o = world().Instantiate(world().assets().templ(templ), pos);
         // Enemy cars keep their flag but stand still, so a push is all that moves them.
-        if (auto* e = o.GetComponent<EnemyController>()) e->enabled = false;
-        if (auto* m = o.GetComponent<Movement>()) m->enabled = false;
-        if (auto* p = o.GetComponent<PetrolController>()) p->enabled = false;
+        if (auto* e = o.GetComponent<EnemyController>()) {
+            e->Reference(GameManager::Instance, PlayerManager::Instance);
+            e->enabled = false;
+        }
+        if (auto* m = o.GetComponent<Movement>()) {
+            m->Reference(PlayerManager::Instance);
+            m->enabled = false;
+        }
+        if (auto* p = o.GetComponent<PetrolController>()) {
+            p->Reference(PlayerManager::Instance);
+            p->enabled = false;
+        }
         return o;
     }
 
@@ -116,10 +125,14 @@ class TestRace : public HeadlessGame {
 
     // The course would scroll by and bring traffic; these tests want the car alone.
     void QuietRoad() {
-        race().backgroundManager = nullptr;
+        // No road segments to scroll, and a mini map with no length, so no
+        // flyover either once the race starts the scroller.
         for (auto* b : world().FindComponents<BackgroundManager>()) {
             b->enabled = false;
             b->StopAllCoroutines();
+            for (engine::Transform* seg : b->transform().children())
+                world().Destroy(&seg->gameObject());
+            b->finishFlag->transform().setPosition(b->startFlag->transform().position());
         }
         for (auto* m : world().FindComponents<EnemyManager>()) {
             m->enabled = false;

@@ -4,6 +4,8 @@
 
 #include "WorldFixture.h"
 #include "game/world/EnemyController.h"
+#include "game/world/Movement.h"
+#include "game/world/PetrolController.h"
 
 using namespace worldtest;
 using engine::GameObject;
@@ -111,8 +113,12 @@ TEST(EnemyCar, IsWreckedByTrucksAndHolesButNotByPotholesOrCans) {
         HeadlessGame g({.scene = -1});
         Load(g, {});
         EnemyController& car = Car(g, "car_blue", {0.5f, 10, 0});
-        engine::Instantiate(g.world().assets().templ(c.other), {0.6f, 10.8f, 0}, {},
-                            &g.find("EnemyManager")->transform());
+        GameObject& other = engine::Instantiate(g.world().assets().templ(c.other), {0.6f, 10.8f, 0}, {},
+                                                &g.find("EnemyManager")->transform());
+        if (auto* m = other.GetComponent<Movement>()) m->Reference(PlayerManager::Instance);
+        if (auto* p = other.GetComponent<PetrolController>()) p->Reference(PlayerManager::Instance);
+        if (auto* e = other.GetComponent<EnemyController>())
+            e->Reference(GameManager::Instance, PlayerManager::Instance);
         engine::Handle<GameObject> obj = car.gameObject().handle();
         g.frames(3);
         EXPECT_EQ(!obj, c.wrecked);

@@ -2,6 +2,7 @@
 
 #include "WorldFixture.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/world/EnemyController.h"
 #include "game/world/FinishBox.h"
 #include "game/world/Movement.h"
 #include "game/world/PetrolController.h"
@@ -18,6 +19,8 @@ GameObject& Place(HeadlessGame& g, const char* templ, Vec3 at) {
         engine::Instantiate(g.world().assets().templ(templ), at, {}, &g.find("EnemyManager")->transform());
     if (auto* p = o.GetComponent<PetrolController>()) p->Reference(PlayerManager::Instance);
     if (auto* m = o.GetComponent<Movement>()) m->Reference(PlayerManager::Instance);
+    if (auto* e = o.GetComponent<EnemyController>())
+        e->Reference(GameManager::Instance, PlayerManager::Instance);
     return o;
 }
 
