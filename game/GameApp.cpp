@@ -87,6 +87,66 @@ void WriteReport(const std::string& path, Engine& e, double wallSeconds, const J
     if (!out) Log("kestrun: cannot write the report " + path);
 }
 
+// The frames of a run, windowed or headless, and what follows its last.
+int RunFrames(Engine& engine, const GameOptions& o, bool headless, InputRecorder& recorder,
+              std::chrono::steady_clock::time_point wallStart) {
+    if (!headless) {
+        int rc = engine.run();
+        recorder.close();
+        CloseTrace();
+        return rc;
+    }
+
+    // Headless: step the fixed frame time until the limit.
+    double limitSeconds = o.seconds.value_or(o.screenshot.empty() ? 60.0 : o.at.value_or(3.0));
+    if (!o.screenshot.empty() && o.at) limitSeconds = *o.at;
+    long long limitFrames = o.frames.value_or(static_cast<long long>(limitSeconds / o.dt + 0.5));
+    const long long hardCap = GameOptions::kMaxFrames; // a run never hangs CI
+    Json courseHashes = Json::array();
+    int played = RunStats::CoursesPlayed();
+    for (long long f = 0; f < hardCap; ++f) {
+        if (o.courses) {
+            if (RunStats::CoursesPlayed() >= *o.courses) break;
+        } else if (f >= limitFrames) {
+            break;
+        }
+        engine.step();
+        if (RunStats::CoursesPlayed() != played) {
+            played = RunStats::CoursesPlayed();
+            courseHashes.push_back(Hex(GameStateHash(engine.world())));
+        }
+        if (engine.quitting()) break;
+    }
+    recorder.close();
+    int rc = 0;
+    if (!o.screenshot.empty()) {
+        if (!engine.renderer() || !engine.renderer()->saveScreenshot(o.screenshot)) {
+            Log("kestrun: cannot write the screenshot " + o.screenshot);
+            rc = 1;
+        }
+    }
+    engine.shutdown();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (!o.report.empty()) WriteReport(o.report, engine, wall, courseHashes);
+    CloseTrace();
+    return rc;
+}
+
+// The error boundary of a running game: a fault the game did not handle ends
+// the run as a quit does (the quit notification saves the progress) but fails.
+// A scene that failed to load leaves nothing to save: every load follows a save.
+int FailRunning(Engine& engine, InputRecorder& recorder, const std::string& what) {
+    Log("kestrun: " + what);
+    try {
+        engine.shutdown();
+    } catch (const std::exception& e) {
+        Log("kestrun: " + std::string(e.what()));
+    }
+    recorder.close();
+    CloseTrace();
+    return 1;
+}
+
 } // namespace
 
 int RunGame(const GameOptions& given, const char* argv0) {
@@ -173,46 +233,11 @@ int RunGame(const GameOptions& given, const char* argv0) {
         recorder.attach(engine->input());
     }
     if (!o.replay.empty()) playback.attach(engine->input());
-    if (o.autopilot) StartAutopilot(*engine);
 
-    if (!headless) {
-        int rc = engine->run();
-        recorder.close();
-        CloseTrace();
-        return rc;
+    try {
+        if (o.autopilot) StartAutopilot(*engine);
+        return RunFrames(*engine, o, headless, recorder, wallStart);
+    } catch (const std::exception& e) {
+        return FailRunning(*engine, recorder, e.what());
     }
-
-    // Headless: step the fixed frame time until the limit.
-    double limitSeconds = o.seconds.value_or(o.screenshot.empty() ? 60.0 : o.at.value_or(3.0));
-    if (!o.screenshot.empty() && o.at) limitSeconds = *o.at;
-    long long limitFrames = o.frames.value_or(static_cast<long long>(limitSeconds / o.dt + 0.5));
-    const long long hardCap = GameOptions::kMaxFrames; // a run never hangs CI
-    Json courseHashes = Json::array();
-    int played = RunStats::CoursesPlayed();
-    for (long long f = 0; f < hardCap; ++f) {
-        if (o.courses) {
-            if (RunStats::CoursesPlayed() >= *o.courses) break;
-        } else if (f >= limitFrames) {
-            break;
-        }
-        engine->step();
-        if (RunStats::CoursesPlayed() != played) {
-            played = RunStats::CoursesPlayed();
-            courseHashes.push_back(Hex(GameStateHash(engine->world())));
-        }
-        if (engine->quitting()) break;
-    }
-    recorder.close();
-    int rc = 0;
-    if (!o.screenshot.empty()) {
-        if (!engine->renderer() || !engine->renderer()->saveScreenshot(o.screenshot)) {
-            Log("kestrun: cannot write the screenshot " + o.screenshot);
-            rc = 1;
-        }
-    }
-    engine->shutdown();
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (!o.report.empty()) WriteReport(o.report, *engine, wall, courseHashes);
-    CloseTrace();
-    return rc;
 }

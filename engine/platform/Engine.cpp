@@ -150,8 +150,22 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     // where glibc would otherwise soon keep them in a heap that only grows.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+    try {
+        init();
+    } catch (...) {
+        // Nothing is left half made: no window, no SDL, no global to this engine.
+        renderer_.reset();
+        ui_.reset();
+        if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+        if (SDL_WasInit(0)) SDL_Quit();
+        if (memoryLog_) std::fclose(memoryLog_);
+        throw;
+    }
     previous_ = g_engine;
     g_engine = this;
+}
+
+void Engine::init() {
     RegisterEngineComponents();
     if (const char* path = std::getenv("KESTRUN_MEMORY_LOG"); path && *path)
         memoryLog_ = std::fopen(path, "w");
@@ -213,7 +227,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
         if (!win) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
         window_ = win;
         fullscreen_ = options_.fullscreen;
-        renderer_ = Renderer::ForWindow(win, true);
+        renderer_ = Renderer::ForWindow(win, world_.screen().vSyncCount > 0);
         renderer_->beginFrame(world_);
         SDL_SetClipboardText(""); // touches the clipboard so the first share is quick
     }
@@ -266,8 +280,37 @@ void Engine::step() {
     step(options_.fixedFrameTime);
 }
 
+// What the game asked of the display since the last frame.
+void Engine::applyScreen() {
+    const Screen& s = world_.screen();
+    if (s.vSyncCount != appliedVSyncCount_) {
+        appliedVSyncCount_ = s.vSyncCount;
+        renderer_->setVSync(s.vSyncCount > 0);
+    }
+    if (s.sleepTimeout != appliedSleepTimeout_) {
+        appliedSleepTimeout_ = s.sleepTimeout;
+        // Never sleeping keeps the screensaver off; any other setting leaves
+        // the desktop's own timeout in charge.
+        if (s.sleepTimeout == -1)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
+}
+
+bool Engine::vsync() const {
+    return window_ && renderer_->vsync();
+}
+
+bool Engine::screenSaverAllowed() const {
+    return SDL_IsScreenSaverEnabled() == SDL_TRUE;
+}
+
 void Engine::step(float dt) {
-    if (window_) pollEvents();
+    if (window_) {
+        applyScreen();
+        pollEvents();
+    }
     desktop_->update(world_.screen().width, world_.screen().height, dt);
     world_.step(dt);
     if (stopSignals_ && StopSignals::received()) world_.Quit(); // as a window close would
@@ -361,17 +404,24 @@ void Engine::pollEvents() {
 int Engine::run() {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
+    auto due = last;
     while (!world_.quitRequested()) {
         auto frameStart = clock::now();
         float dt = std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;
         step(dt);
-        // Frame pacing: vsync when asked for, else sleep to the target rate.
+        // With vsync the display paces the frames; without, the loop holds
+        // the target rate itself, by deadlines so that sleeps do not drift.
         int target = world_.screen().targetFrameRate;
-        if (target > 0) {
-            auto budget = std::chrono::duration<double>(1.0 / target);
-            auto spent = clock::now() - frameStart;
-            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        if (target > 0 && !vsync()) {
+            auto budget =
+                std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / target));
+            due += budget;
+            auto now = clock::now();
+            if (due < now - budget) due = now; // far behind: start afresh rather than rush
+            std::this_thread::sleep_until(due);
+        } else {
+            due = clock::now();
         }
     }
     shutdown();

@@ -67,9 +67,14 @@ class Engine {
     double startupMs() const { return startupMs_; }
     uint64_t frames() const { return world_.time().frameCount; }
     void setFullscreen(bool on);
+    // The window's presents wait for the display (false headless).
+    bool vsync() const;
+    bool screenSaverAllowed() const;
     float pixelScale() const { return pixelScale_; }
 
   private:
+    void init();
+    void applyScreen();
     void pollEvents();
     void pause(bool paused);
     void logMemory();
@@ -96,6 +101,8 @@ class Engine {
     std::FILE* memoryLog_ = nullptr; // KESTRUN_MEMORY_LOG
     double nextMemoryLog_ = 0;
     Engine* previous_ = nullptr;
+    int appliedVSyncCount_ = -1;
+    int appliedSleepTimeout_ = -3;
 };
 
 // Process start, for start-up measurements.

@@ -804,6 +804,7 @@ std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, bool vsync) {
         impl->sdl = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!impl->sdl) throw std::runtime_error(std::string("no renderer for the window: ") + SDL_GetError());
+    SDL_RenderSetVSync(impl->sdl, vsync ? 1 : 0);
     SDL_RendererInfo info;
     impl->software = SDL_GetRendererInfo(impl->sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     Uint32 windowFormat = SDL_GetWindowPixelFormat(impl->window);
@@ -838,6 +839,14 @@ Renderer::~Renderer() {
 
 DrawLayer::~DrawLayer() {
     if (renderer_) renderer_->removeLayer(this);
+}
+
+void Renderer::setVSync(bool on) {
+    SDL_RenderSetVSync(impl_->sdl, on ? 1 : 0);
+}
+bool Renderer::vsync() const {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(impl_->sdl, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
 }
 
 void Renderer::setHeadless(bool on) {

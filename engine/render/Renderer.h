@@ -27,6 +27,10 @@ class Renderer : public Module {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Presents wait for the display's refresh (SDL simulates it where the
+    // driver cannot); vsync() reads the renderer's own flags.
+    void setVSync(bool on);
+    bool vsync() const;
     // Headless: frames are not drawn unless a screenshot asks for one.
     void setHeadless(bool on);
     bool headless() const;

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/core/World.h"
+#include "engine/platform/Engine.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+using engine::Engine;
+using engine::EngineOptions;
+
+// A window on the test's display (the dummy video driver), silent.
+EngineOptions Windowed() {
+    EngineOptions o;
+    o.width = 90;
+    o.height = 160;
+    o.sound = EngineOptions::Sound::Silent;
+    return o;
+}
+
+TEST(Engine, AFailedStartLeavesNoGlobalBehind) {
+    EngineOptions o;
+    o.headless = true;
+    o.sound = EngineOptions::Sound::Silent;
+    o.width = -1; // no surface can be made
+    EXPECT_THROW(Engine{o}, std::runtime_error);
+    EXPECT_EQ(Engine::current(), nullptr);
+    EXPECT_FALSE(engine::World::hasCurrent());
+
+    Engine ok(Windowed());
+    EXPECT_EQ(Engine::current(), &ok) << "and a later start works";
+}
+
+// What the game asks of the display reaches the window at the next frame,
+// as the renderer itself reports it.
+TEST(Engine, VsyncAndTheScreensaverFollowTheScreenSettings) {
+    Engine e(Windowed());
+    ASSERT_NE(e.renderer(), nullptr);
+    engine::Screen& s = e.world().screen();
+
+    struct Step {
+        int vSyncCount, sleepTimeout;
+        bool vsync, screenSaver;
+    } steps[] = {
+        {1, -2, true, true},
+        {0, -2, false, true},  // the housekeeping's setting
+        {0, -1, false, false}, // tilt steering: the screen never sleeps
+        {1, 30, true, true},
+    };
+    for (const Step& st : steps) {
+        s.vSyncCount = st.vSyncCount;
+        s.sleepTimeout = st.sleepTimeout;
+        e.step(1.0f / 60);
+        EXPECT_EQ(e.renderer()->vsync(), st.vsync) << "vSyncCount " << st.vSyncCount;
+        EXPECT_EQ(e.vsync(), st.vsync);
+        EXPECT_EQ(e.screenSaverAllowed(), st.screenSaver) << "sleepTimeout " << st.sleepTimeout;
+    }
+}
+
+} // namespace
