@@ -134,6 +134,8 @@ AudioDevice AudioDevice::openSystem(const char* deviceName) {
                                 0,
                                 0};
         if (c->device) c->context = alcCreateContext(c->device, attrs);
+        // Some OpenALs refuse attributes they do not know rather than ignore them.
+        if (c->device && !c->context) c->context = alcCreateContext(c->device, nullptr);
     }
     if (c->context) {
         setUpContext(*c);

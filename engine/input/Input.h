@@ -96,8 +96,8 @@ class Input : public Module {
     using FrameHook = std::function<void(Frame&)>;
     void setFrameHook(FrameHook hook) { hook_ = std::move(hook); }
 
-    static constexpr int kSlots = 2;
-    enum Slot { Keys = 0, Script = 1 };
+    static constexpr int kSlots = 3;
+    enum Slot { Keys = 0, Script = 1, Sensors = 2 };
 
   private:
     struct Held {

@@ -11,6 +11,10 @@ namespace engine {
 // Returns an empty path and fills *why when it cannot be had or made.
 std::filesystem::path ResolveDataFolder(const std::string& overrideDir, std::string* why = nullptr);
 
+// Makes what was just written to the data folder outlive the process. Files on disk already
+// do; the browser keeps them in memory until they are copied to its storage.
+void PersistDataFolder();
+
 // Where the game's read-only data (the folder holding scenes/) may be, in the order tried.
 struct GameDataSearch {
     std::string envData;    // KESTRUN_DATA, empty when unset

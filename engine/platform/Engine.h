@@ -113,6 +113,12 @@ struct Application {
     static void Quit();
     static bool OpenURL(const std::string& url);
     static bool SetClipboard(const std::string& text);
+    // Hands the text to the system's share sheet; false where there is none
+    // (the desktop), and the caller copies it instead.
+    static bool Share(const std::string& text);
+    // The game steers by the device's tilt: where the platform needs the
+    // player's leave for motion sensors (iOS browsers), it asks at the next touch.
+    static void UseDeviceMotion(bool on);
     static void UnloadUnusedAssets();
     static HttpClient& Http();
     // Shows a short notice over the game (desktop stand-in for system toasts).

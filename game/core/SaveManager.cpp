@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Engine.h"
 #include "game/core/ProgressFile.h"
 
@@ -64,6 +65,7 @@ SaveManager::Status SaveManager::SaveFile() {
     d.versionCode = versionCode;
     d.gift = gift;
     game::WriteStatus w = game::WriteProgressFile(Path(), d);
+    if (w.ok()) engine::PersistDataFolder();
     engine::Trace("save", {{"ok", w.ok()}, {"error", w.error}, {"highScore", highScore}, {"level", level}});
     return {w.error};
 }

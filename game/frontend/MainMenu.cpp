@@ -100,6 +100,7 @@ void MainMenu::ShowControlType() {
     bool tilt = SaveManager::controlType == ControlType::TILT;
     touchImage->color = tilt ? Color::white() : kHighlight;
     tiltImage->color = tilt ? kHighlight : Color::white();
+    engine::Application::UseDeviceMotion(tilt);
 }
 
 void MainMenu::PlayButtonAudio() {

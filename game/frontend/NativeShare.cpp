@@ -37,6 +37,10 @@ void NativeShare::Share() {
         engine::Trace("share", {{"via", "android"}});
         return;
     }
+    if (engine::Application::Share(message)) {
+        engine::Trace("share", {{"via", "system"}});
+        return;
+    }
     bool copied = engine::Application::SetClipboard(message);
     if (copied) engine::Application::ShowNotice("Invitation copied to the clipboard");
     engine::Trace("share", {{"via", "clipboard"}, {"ok", copied}});

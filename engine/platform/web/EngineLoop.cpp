@@ -1,0 +1,58 @@
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "engine/platform/Engine.h"
+
+namespace engine {
+
+namespace {
+using clock = std::chrono::steady_clock;
+
+struct Loop {
+    Engine* engine = nullptr;
+    clock::time_point last;
+};
+Loop g_loop;
+
+void Frame(void*) {
+    Engine& e = *g_loop.engine;
+    auto now = clock::now();
+    float dt = std::chrono::duration<float>(now - g_loop.last).count();
+    g_loop.last = now;
+    e.step(dt);
+    if (e.frames() == 1) {
+        // For the page's tests: how long the first frame took to reach the screen.
+        EM_ASM({ Module.kestrunFirstFrameMs = performance.now(); });
+    }
+    if (e.quitting()) {
+        emscripten_cancel_main_loop();
+        e.shutdown();
+    }
+}
+
+// The device's acceleration along its x axis in g, as the desktop reads a
+// sensor. Browsers that cannot tell leave the fields NaN.
+EM_BOOL OnMotion(int, const EmscriptenDeviceMotionEvent* m, void* user) {
+    double x = m->accelerationIncludingGravityX;
+    if (std::isnan(x)) return EM_FALSE;
+    Input::Source s;
+    s.acceleration = {static_cast<float>(x / 9.80665), 0, 0};
+    static_cast<Input*>(user)->setSource(Input::Sensors, s);
+    return EM_FALSE;
+}
+} // namespace
+
+// The browser owns the loop: one frame per animation frame it asks for. This
+// call never returns to its caller; the page lives on.
+int Engine::run() {
+    emscripten_set_devicemotion_callback(&input_, EM_FALSE, OnMotion);
+    g_loop.engine = this;
+    g_loop.last = clock::now();
+    emscripten_set_main_loop_arg(Frame, nullptr, 0, 1);
+    return 0;
+}
+
+} // namespace engine

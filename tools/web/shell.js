@@ -1,0 +1,74 @@
+// The page around the game: its canvas, the size it starts at, and what a
+// browser allows only inside a player's gesture (sound, motion sensors, full
+// screen).
+(function () {
+  'use strict';
+  var canvas = document.getElementById('canvas');
+  var status = document.getElementById('status');
+
+  // Browsers start sound suspended until a gesture; keep every context the
+  // game's OpenAL makes so the first touch can start it.
+  var contexts = [];
+  var Native = window.AudioContext || window.webkitAudioContext;
+  if (Native) {
+    var Kept = function (options) {
+      var c = new Native(options);
+      contexts.push(c);
+      return c;
+    };
+    Kept.prototype = Native.prototype;
+    window.AudioContext = Kept;
+    window.webkitAudioContext = Kept;
+  }
+
+  var askedMotion = false;
+  var triedFullscreen = false;
+  var standalone = window.matchMedia && window.matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches;
+  function onGesture() {
+    contexts.forEach(function (c) {
+      if (c.state !== 'running') c.resume().catch(function () {});
+    });
+    // iOS asks the player before it sends motion events; only once TILT is chosen.
+    if (window.Module.kestrunWantsMotion && !askedMotion && window.DeviceMotionEvent &&
+        typeof DeviceMotionEvent.requestPermission === 'function') {
+      askedMotion = true;
+      DeviceMotionEvent.requestPermission().catch(function () { askedMotion = false; });
+    }
+    var root = document.documentElement;
+    if (!standalone && !triedFullscreen && !document.fullscreenElement && document.fullscreenEnabled &&
+        root.requestFullscreen) {
+      triedFullscreen = true;
+      root.requestFullscreen({ navigationUI: 'hide' }).then(function () {
+        if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('portrait');
+      }).catch(function () {});
+    }
+  }
+  ['touchend', 'mouseup', 'keydown'].forEach(function (type) {
+    document.addEventListener(type, onGesture, { capture: true, passive: true });
+  });
+  // No page scrolling, zooming or context menu under the player's fingers.
+  canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  document.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
+
+  window.Module = {
+    canvas: canvas,
+    arguments: ['--window', Math.max(1, window.innerWidth) + 'x' + Math.max(1, window.innerHeight)],
+    print: function (t) { console.log(t); },
+    printErr: function (t) { console.warn(t); },
+    setStatus: function (t) {
+      status.textContent = t;
+      status.style.display = t ? 'block' : 'none';
+    },
+    onAbort: function (what) {
+      status.textContent = 'Kestrun stopped: ' + what;
+      status.style.display = 'block';
+    }
+  };
+  window.Module.setStatus('Loading\u2026');
+
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('kestrun: no offline play', e); });
+    });
+  }
+})();
