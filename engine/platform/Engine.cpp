@@ -8,7 +8,6 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>

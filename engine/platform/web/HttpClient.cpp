@@ -152,6 +152,10 @@ std::size_t HttpClient::pump() {
     return ready.size();
 }
 
+// The page cannot block for the network: its answers come only between
+// frames. Headless runs under node have no network, so nothing is in flight.
+void HttpClient::waitForPending() {}
+
 std::size_t HttpClient::pending() const {
     return impl_->outstanding;
 }
