@@ -3,7 +3,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <exception>
+#include <string>
 
+#include "engine/core/Log.h"
 #include "engine/platform/Engine.h"
 
 namespace engine {
@@ -22,11 +25,19 @@ void Frame(void*) {
     auto now = clock::now();
     float dt = std::chrono::duration<float>(now - g_loop.last).count();
     g_loop.last = now;
-    e.step(dt);
-    if (e.frames() == 1) {
-        // For the page's tests: how long the first frame took to reach the screen.
-        EM_ASM({ Module.kestrunFirstFrameMs = performance.now(); });
+    try {
+        e.step(dt);
+    } catch (const std::exception& error) {
+        // The frames run from the browser, outside the caller's error boundary:
+        // say what went wrong and end as a quit does, rather than run on broken.
+        Log(std::string("kestrun: ") + error.what());
+        emscripten_cancel_main_loop();
+        e.shutdown();
+        return;
     }
+    // For the page's tests: when the first frame reached the screen, and that frames go on.
+    if (e.frames() == 1) EM_ASM({ Module.kestrunFirstFrameMs = performance.now(); });
+    EM_ASM({ Module.kestrunFrames = $0; }, static_cast<double>(e.frames()));
     if (e.quitting()) {
         emscripten_cancel_main_loop();
         e.shutdown();
