@@ -1,11 +1,13 @@
 #include "game/player/PlayerManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/Constant.h"
@@ -277,6 +279,26 @@ Routine PlayerManager::ShowDeadPlayer(Vec3 pos) {
     Destroy(Instantiate(*deadPlayerPrefab, pos), 1);
 }
 
+// The car is never put back onto a standing hole (it would crash again at
+// once): one overlapping its put-back place goes, as the hole that wrecked it.
+void PlayerManager::ClearHolesUnderCar() {
+    Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (Vec2 p : polygon2D->points) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    const Vec3 at = transform().position();
+    QueryFilter mine;
+    mine.ignore = &gameObject();
+    for (Collider2D* c : world().module<Physics2D>()->OverlapBox(
+             {at.x + (lo.x + hi.x) / 2, at.y + (lo.y + hi.y) / 2}, {hi.x - lo.x, hi.y - lo.y}, 0, mine))
+        if (c->gameObject().CompareTag("hole")) {
+            Trace("holeCleared", {{"x", c->transform().position().x}, {"y", c->transform().position().y}});
+            c->enabled = false; // no contact before it is gone
+            Destroy(c->gameObject());
+        }
+}
+
 Routine PlayerManager::ReliveAfterCrash() {
     co_await Seconds{Constant::TIME_WAIT_RELIVE};
     isImpact = false;
@@ -285,6 +307,7 @@ Routine PlayerManager::ReliveAfterCrash() {
     polygon2D->enabled = true;
     transform().setPosition(RespawnPosition());
     transform().setEulerAngles({0, 0, 0});
+    ClearHolesUnderCar();
     gameManager->UpdateFuelTime(Constant::SUBTRACT_FUEL_TIME);
     accelerationSpeedCourtine = StartCoroutine(AccelerationSpeed());
 }
@@ -359,5 +382,6 @@ void PlayerManager::ReliveAfterGameOver() {
     polygon2D->setTrigger(true);
     transform().setPosition(RespawnPosition());
     transform().setEulerAngles({0, 0, 0});
+    ClearHolesUnderCar();
     accelerationSpeedCourtine = StartCoroutine(AccelerationSpeed());
 }

@@ -68,6 +68,7 @@ class PlayerManager : public engine::Component {
     engine::Routine AccelerationSpeedAfterImpact();
     engine::Routine ImpactEnemy(engine::Handle<engine::GameObject> enemy, int direction);
     engine::Vec3 RespawnPosition() const;
+    void ClearHolesUnderCar();
 
     engine::Vec3 horizontalVelocity{};
     engine::RoutineHandle accelerationSpeedCourtine;

@@ -206,3 +206,34 @@ TEST(PlayerCrash, TheExplosionScrollsDownWithTheRoadAndGoesAfterOneAndAHalfSecon
     g.seconds(1.05);
     EXPECT_FALSE(boom);
 }
+
+// A hole standing where the car reappears, after a crash or a continue, goes
+// before it can wreck the car a second time; one beside it stays.
+TEST(PlayerCrash, AHoleOnThePutBackPlaceIsRemovedWhenTheCarReappears) {
+    for (bool afterContinue : {false, true}) {
+        SCOPED_TRACE(afterContinue ? "continue" : "crash");
+        TestRace g;
+        g.toFullSpeed();
+        const Vec3 back = g.carPos(); // the respawn position
+        if (afterContinue) {
+            g.race().UpdateFuelTime(-100);
+            ASSERT_TRUE(g.until([&] { return !g.race().GetGameState(); }, 2));
+        } else {
+            auto wall = g.place("wall", back).handle();
+            ASSERT_TRUE(g.untilContact([&] { return g.car().GetExplosionState(); }));
+            g.world().Destroy(wall.get());
+        }
+        auto onIt = g.place("hole", back + Vec3{0.2f, 0.3f, 0}).handle();
+        auto beside = g.place("hole", back + Vec3{1.5f, 0, 0}).handle();
+        g.frames(1);
+        if (afterContinue)
+            g.race().RelivePlayer();
+        else
+            ASSERT_TRUE(g.until([&] { return !g.car().GetExplosionState(); }, 3));
+        g.frames(30);
+        EXPECT_FALSE(onIt);
+        EXPECT_TRUE(beside);
+        EXPECT_EQ(RunStats::crashes, afterContinue ? 0 : 1) << "no second crash";
+        EXPECT_TRUE(g.carShown());
+    }
+}
