@@ -268,18 +268,15 @@ void GUIManager::BonusFuelTimeRedundant() {
 Routine GUIManager::BonusFuelTimeRedundantProcess() {
     const Seconds delay{0.05f};
     audioManager->PlayBonusTimeRedundant();
-    for (;;) {
-        if (gameManager->GetFuelTime() <= 0) {
-            audioManager->StopBonusTimeRedundant();
-            co_await Seconds{1};
-            StartCoroutine(ShowSplashSceneEnd());
-            co_return;
-        }
+    while (gameManager->GetFuelTime() > 0) {
         gameManager->UpdateFuelTime(-1);
         UpdateFuelTime(gameManager->GetFuelTime(), true);
         gameManager->UpdateScore(Constant::SCORE_BONUS_FUEL_TIME_REDUNDANT);
         co_await delay;
     }
+    audioManager->StopBonusTimeRedundant();
+    co_await Seconds{1};
+    StartCoroutine(ShowSplashSceneEnd());
 }
 
 // --- end of a course
