@@ -674,3 +674,30 @@ TEST(GUIMoreGames, TheGameOverPanelClosesUpWhenThereIsNoRow) {
     EXPECT_LT(best.y - replay.yMax(), 0.15f * panel.height) << "an empty band under the high score";
     EXPECT_GE(replay.y, panel.y);
 }
+
+// A keyboard player: the offer's first Enter watches the video; Down moves to
+// "no thanks", and from the game-over panel the keys go home.
+TEST(GUIContinue, TheOfferAndTheGameOverPanelAnswerTheKeys) {
+    using Key = engine::DesktopInput::Key;
+    {
+        AdsRace r(3000, true, false);
+        Game().GameOver();
+        r.g.seconds(4.5);
+        ASSERT_TRUE(r.g.shown("RewardVideoPanel"));
+        r.g.pressKey(Key::Enter);
+        r.g.frames(1);
+        EXPECT_EQ(r.sdk->count("video.show"), 1u);
+    }
+    AdsRace r(3000, true, false);
+    Game().GameOver();
+    r.g.seconds(4.5);
+    r.g.pressKey(Key::Down);
+    r.g.pressKey(Key::Space);
+    r.g.frames(1);
+    EXPECT_EQ(r.sdk->count("video.show"), 0u);
+    ASSERT_TRUE(r.g.shown("GameOverPanel"));
+    r.g.pressKey(Key::Left); // from its default, replay, to home
+    r.g.pressKey(Key::Enter);
+    r.g.frames(2);
+    EXPECT_EQ(r.g.world().sceneIndex(), 0);
+}
