@@ -21,6 +21,12 @@
     window.webkitAudioContext = Kept;
   }
 
+  // Links the game opens go to a new tab that gets no hold on this page.
+  var nativeOpen = window.open.bind(window);
+  window.open = function (url, target, features) {
+    return nativeOpen(url, target || '_blank', features ? features + ',noopener' : 'noopener');
+  };
+
   var askedMotion = false;
   var triedFullscreen = false;
   var standalone = window.matchMedia && window.matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches;
