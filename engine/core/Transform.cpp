@@ -117,4 +117,10 @@ Transform* Transform::root() {
     return t;
 }
 
+void Transform::translateSelf(Vec3 d) {
+    const float a = eulerAngles().z * kDegToRad;
+    const float c = std::cos(a), s = std::sin(a);
+    translate({d.x * c - d.y * s, d.x * s + d.y * c, d.z});
+}
+
 } // namespace engine

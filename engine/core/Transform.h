@@ -32,6 +32,8 @@ class Transform {
     void setEulerAngles(Vec3 world);
     Vec3 lossyScale() const;
     void translate(Vec3 d) { setPosition(position() + d); }
+    // Along the object's own axes (in 2D only its z angle turns them).
+    void translateSelf(Vec3 d);
 
     Transform* parent() const { return parent_; }
     // Keeps the world placement unless worldPositionStays is false.

@@ -35,13 +35,6 @@ void PlayerManager::Describe(Fields<PlayerManager>& f) {
 }
 
 namespace {
-// Moves along the object's own axes (only its z angle counts in 2D).
-void TranslateSelf(Transform& t, Vec3 d) {
-    float a = t.eulerAngles().z * kDegToRad;
-    float c = std::cos(a), s = std::sin(a);
-    t.translate({d.x * c - d.y * s, d.x * s + d.y * c, d.z});
-}
-
 EnemyController* EnemyOf(GameObject& o) {
     for (Transform* t = &o.transform(); t; t = t->parent())
         if (auto* e = t->gameObject().GetComponent<EnemyController>()) return e;
@@ -88,8 +81,8 @@ void PlayerManager::TouchSteer() {
     float x = input->GetTouch(0).position.x;
     float direction = x < static_cast<float>(screen().width) * 0.5f ? -1.0f : 1.0f;
     horizontalVelocity = Vec3{1, 0, 0} * direction;
-    TranslateSelf(transform(), horizontalVelocity * (deltaTime() * Constant::CAR_MAX_LEFT_RIGHT_SPEED_TOUCH *
-                                                     (speed / Constant::CAR_MAX_SPEED)));
+    transform().translateSelf(horizontalVelocity * (deltaTime() * Constant::CAR_MAX_LEFT_RIGHT_SPEED_TOUCH *
+                                                    (speed / Constant::CAR_MAX_SPEED)));
 }
 
 void PlayerManager::TiltSteer() {
@@ -98,8 +91,8 @@ void PlayerManager::TiltSteer() {
     Vec3 tilt{input->acceleration().x, 0, 0};
     // Only readings far beyond any real tilt are cut back; ordinary ones pass as they are.
     if (tilt.sqrMagnitude() > 120) tilt = {tilt.x > 0 ? 1.0f : -1.0f, 0, 0};
-    TranslateSelf(transform(), tilt * (deltaTime() * Constant::CAR_MAX_LEFT_RIGHT_SPEED_TILT *
-                                       (speed / Constant::CAR_MAX_SPEED)));
+    transform().translateSelf(
+        tilt * (deltaTime() * Constant::CAR_MAX_LEFT_RIGHT_SPEED_TILT * (speed / Constant::CAR_MAX_SPEED)));
 }
 
 // ---------------------------------------------------------------- speed
@@ -358,7 +351,7 @@ Routine PlayerManager::ImpactEnemy(Handle<GameObject> enemy, int direction) {
     float elapsed = 0;
     while (enemy && Within(elapsed, duration)) {
         elapsed += deltaTime();
-        TranslateSelf(enemy->transform(), offset * (deltaTime() / duration));
+        enemy->transform().translateSelf(offset * (deltaTime() / duration));
         co_await NextFrame{};
     }
     if (enemy)

@@ -15,12 +15,6 @@
 
 using namespace engine;
 
-void MoveAlongOwnAxes(Transform& t, Vec2 d) {
-    float a = t.eulerAngles().z * kDegToRad;
-    float c = std::cos(a), s = std::sin(a);
-    t.translate({d.x * c - d.y * s, d.x * s + d.y * c, 0});
-}
-
 void StraightenTowardsUpright(Transform& t, float f) {
     Vec3 e = t.eulerAngles();
     if (e.x == 0 && e.y == 0 && e.z == 0) return;
@@ -47,7 +41,7 @@ void EnemyController::Update() {
     Transform& t = transform();
     StraightenTowardsUpright(t, std::min(0.1f * static_cast<float>(time().time), 1.0f));
 
-    MoveAlongOwnAxes(t, {0, -(playerManager->GetSpeed() - SaveManager::enemySpeed) * deltaTime()});
+    t.translateSelf({0, -(playerManager->GetSpeed() - SaveManager::enemySpeed) * deltaTime(), 0});
 
     Vec3 p = t.position();
     if (p.y < Constant::ENEMY_POS_Y_TO_ADD_SCORE) AddScore();
@@ -86,7 +80,7 @@ Routine EnemyController::Push(float offset) {
     while (elapsed < duration && !_isImpact && !pauseMove) {
         float dt = deltaTime();
         elapsed += dt;
-        MoveAlongOwnAxes(transform(), {offset * (dt / duration), 0});
+        transform().translateSelf({offset * (dt / duration), 0, 0});
         co_await NextFrame{};
     }
 }
@@ -147,7 +141,7 @@ void EnemyController::OnCollisionStay2D(const Collision& c) {
     pauseMove = true;
     if (c.contacts.empty()) return;
     float nudge = c.contacts.front().x > transform().position().x ? -0.03f : 0.03f;
-    MoveAlongOwnAxes(transform(), {nudge, 0});
+    transform().translateSelf({nudge, 0, 0});
 }
 
 void EnemyController::OnCollisionExit2D(const Collision& c) {

@@ -53,8 +53,5 @@ class EnemyController : public engine::Component {
     bool _isImpact = false;
 };
 
-// Moves an object along its own axes (a car turned by a knock drives along
-// its turned axes until it is upright again).
-void MoveAlongOwnAxes(engine::Transform& t, engine::Vec2 d);
 // Turns an object towards upright by the share f (0 .. 1).
 void StraightenTowardsUpright(engine::Transform& t, float f);

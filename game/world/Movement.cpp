@@ -9,7 +9,7 @@
 using namespace engine;
 
 void Movement::Update() {
-    MoveAlongOwnAxes(transform(), {0, -playerManager->GetSpeed() * deltaTime()});
+    transform().translateSelf({0, -playerManager->GetSpeed() * deltaTime(), 0});
     float y = transform().position().y;
     if (PlayingBand::Outside(y)) Destroy(gameObject());
 }

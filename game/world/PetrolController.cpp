@@ -15,7 +15,7 @@ using namespace engine;
 void PetrolController::Update() {
     Transform& t = transform();
     StraightenTowardsUpright(t, std::min(0.1f * static_cast<float>(time().time), 1.0f));
-    MoveAlongOwnAxes(t, {0, -(playerManager->GetSpeed() - SaveManager::enemySpeed) * deltaTime()});
+    t.translateSelf({0, -(playerManager->GetSpeed() - SaveManager::enemySpeed) * deltaTime(), 0});
     float y = t.position().y;
     if (PlayingBand::Outside(y)) Destroy(gameObject());
 }
