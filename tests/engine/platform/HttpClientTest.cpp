@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "engine/platform/Engine.h"
+#include "tests/support/LocalServer.h"
 
 namespace engine {
 namespace {
@@ -67,7 +68,7 @@ class HostileServer {
         server_.Get("/loop",
                     [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        thread_ = testsupport::ListenInBackground(server_);
     }
 
     ~HostileServer() {

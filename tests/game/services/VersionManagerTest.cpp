@@ -11,6 +11,7 @@
 #include "engine/platform/HttpClient.h"
 #include "game/HeadlessGame.h"
 #include "game/ui/VersionManager.h"
+#include "tests/support/LocalServer.h"
 #include "tests/support/Seams.h"
 
 namespace {
@@ -100,7 +101,7 @@ struct FeedServer {
             res.set_content(kJpegStart, "image/jpeg");
         });
         port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
+        thread = testsupport::ListenInBackground(server);
     }
     ~FeedServer() {
         server.stop();
@@ -216,7 +217,7 @@ struct AnswersServer {
             res.set_content(it->second.body, "application/octet-stream");
         });
         port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
+        thread = testsupport::ListenInBackground(server);
     }
     ~AnswersServer() {
         server.stop();
