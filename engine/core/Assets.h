@@ -45,9 +45,4 @@ class AssetStore {
     std::map<int, Json> scenes_;
 };
 
-// Builds the objects a scene file describes into the world.
-void BuildScene(World& world, const Json& scene, const std::string& file);
-// The scene builder that reads data/scenes/ by index.
-void LoadSceneFromData(World& world, int index);
-
 } // namespace engine

@@ -17,6 +17,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/Trace.h"
 #include "engine/input/DesktopInput.h"
 #include "engine/physics/Physics2D.h"

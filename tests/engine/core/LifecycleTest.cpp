@@ -5,6 +5,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Component.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 
 using namespace engine;

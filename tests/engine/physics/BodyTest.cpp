@@ -2,6 +2,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 #include "tests/support/EngineSeams.h"
 #include "tests/support/Printers.h"
 

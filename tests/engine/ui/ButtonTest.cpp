@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Assets.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Assets.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "game/HeadlessGame.h"
 
