@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 
 using namespace engine;
@@ -12,15 +13,11 @@ Routine FunctionLibrary::CallWithDelay(myDelegate del, float delay) {
 }
 
 Routine FunctionLibrary::MoveElementBy(Transform& element, Vec2 ammount, float time) {
-    float i = 0;
-    const float rate = 1.0f / time;
     const Vec3 start = element.position();
     const Vec3 end{start.x + ammount.x, start.y + ammount.y, start.z};
-    while (i < 1) {
-        i += engine::deltaTime() * rate;
-        Vec3 p = Lerp(start, end, std::min(i, 1.0f));
+    co_await Over(time, [&](float k) {
+        Vec3 p = Lerp(start, end, k);
         element.setLocalPosition({p.x, p.y, 0});
         element.setLocalEulerAngles({0, 0, 0});
-        co_await NextFrame{};
-    }
+    });
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/Trace.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Engine.h"
@@ -147,13 +148,7 @@ Routine MainMenu::StartGameProcess() {
     startGameText->SetActive(true);
     const RectTransform* own = gameObject().GetComponent<RectTransform>();
     float width = own ? own->rectSize().x : 0;
-    float t = 0;
-    const float duration = 0.7f;
-    while (t < duration) {
-        t += deltaTime();
-        splashScene->sizeDelta = {Lerp(0, width, Clamp01(t / duration)), 0};
-        co_await NextFrame{};
-    }
+    co_await Over(0.7f, [&](float k) { splashScene->sizeDelta = {Lerp(0, width, k), 0}; });
     splashScene->sizeDelta = {width, 0};
     co_await delay;
     SaveManager::SaveFileOrLog();

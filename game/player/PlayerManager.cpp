@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Trace.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collision.h"
@@ -39,12 +40,6 @@ EnemyController* EnemyOf(GameObject& o) {
     for (Transform* t = &o.transform(); t; t = t->parent())
         if (auto* e = t->gameObject().GetComponent<EnemyController>()) return e;
     return nullptr;
-}
-
-// True while a timed step still has time to run. Elapsed time is summed frame
-// by frame in floats; the slack lets a whole number of frames end on its frame.
-bool Within(float elapsed, float duration) {
-    return elapsed + 1e-5f < duration;
 }
 
 // Away from the other object; equal x counts as left.
@@ -147,14 +142,13 @@ Routine PlayerManager::PrepareRunning() {
 
 Routine PlayerManager::AccelerationSpeed() {
     audioManager->PlayEngine();
-    float elapsed = 0;
     auto racing = [this] { return gameManager->GetGameState(); };
     // Always from a standstill, whatever the speed was.
-    while (Within(elapsed, Constant::ACCELERATION_TIME) && racing() && !isExplosion) {
-        elapsed += deltaTime();
-        SetSpeed(Lerp(0, Constant::CAR_MAX_SPEED, Clamp01(elapsed / Constant::ACCELERATION_TIME)));
-        co_await NextFrame{};
-    }
+    co_await Over(Constant::ACCELERATION_TIME, [&](float k) {
+        if (!racing() || isExplosion) return false;
+        SetSpeed(Lerp(0, Constant::CAR_MAX_SPEED, k));
+        return true;
+    });
     if (!racing() || isExplosion) {
         SetSpeed(0, false);
         audioManager->StopEngine();
@@ -174,12 +168,7 @@ Routine PlayerManager::SlowSpeedProcess() {
     }
     polygon2D->setTrigger(false);
     const float from = speed;
-    float elapsed = 0;
-    while (Within(elapsed, Constant::PLAYER_SLOW_SPEED_TIME)) {
-        elapsed += deltaTime();
-        SetSpeed(Lerp(from, 0, Clamp01(elapsed / Constant::PLAYER_SLOW_SPEED_TIME)));
-        co_await NextFrame{};
-    }
+    co_await Over(Constant::PLAYER_SLOW_SPEED_TIME, [&](float k) { SetSpeed(Lerp(from, 0, k)); });
     GameOver();
     gameManager->GameOver();
 }
@@ -313,14 +302,13 @@ Routine PlayerManager::ImpactPlayer(int direction) {
     SetSpeed(Constant::CAR_MAX_SPEED * Constant::PLAYER_SLOW_SPEED_PERCENT);
     const float duration = 0.5f;
     const float distance = 0.65f * static_cast<float>(direction);
-    float elapsed = 0;
     const Vec3 start = transform().position();
     const float endX = start.x + distance;
-    while (Within(elapsed, duration) && !isExplosion) {
-        elapsed += deltaTime();
-        transform().setPosition({Lerp(start.x, endX, Clamp01(elapsed / duration)), start.y, start.z});
-        co_await NextFrame{};
-    }
+    co_await Over(duration, [&](float k) {
+        if (isExplosion) return false;
+        transform().setPosition({Lerp(start.x, endX, k), start.y, start.z});
+        return true;
+    });
     if (!isExplosion) {
         isImpact = false;
         transform().setEulerAngles({0, 0, 0});
@@ -336,24 +324,22 @@ Routine PlayerManager::AccelerationSpeedAfterImpact() {
     const float duration = Constant::PLAYER_ACCELERATION_SPEED_AFTER_IMPACT_TIMER;
     const float from = Constant::CAR_MAX_SPEED * Constant::PLAYER_SLOW_SPEED_PERCENT;
     auto going = [this] { return !isExplosion && gameManager->GetGameState(); };
-    float elapsed = 0;
-    while (Within(elapsed, duration) && going()) {
-        elapsed += deltaTime();
-        SetSpeed(Lerp(from, Constant::CAR_MAX_SPEED, Clamp01(elapsed / duration)));
-        co_await NextFrame{};
-    }
+    co_await Over(duration, [&](float k) {
+        if (!going()) return false;
+        SetSpeed(Lerp(from, Constant::CAR_MAX_SPEED, k));
+        return true;
+    });
     if (going()) SetSpeed(Constant::CAR_MAX_SPEED);
 }
 
 Routine PlayerManager::ImpactEnemy(Handle<GameObject> enemy, int direction) {
     const float duration = 0.5f;
     const Vec3 offset{-0.7f * static_cast<float>(direction), 0.7f, 0};
-    float elapsed = 0;
-    while (enemy && Within(elapsed, duration)) {
-        elapsed += deltaTime();
+    co_await Over(duration, [&](float) {
+        if (!enemy) return false;
         enemy->transform().translateSelf(offset * (deltaTime() / duration));
-        co_await NextFrame{};
-    }
+        return true;
+    });
     if (enemy)
         if (EnemyController* c = EnemyOf(*enemy)) c->SetIsImpact(false);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Engine.h"
@@ -285,13 +286,7 @@ Routine GUIManager::ShowSplashSceneEnd() {
     SetShown(splashSceneEnd, true);
     auto* root = gameObject().GetComponent<RectTransform>();
     const float width = root ? root->rectSize().x : 0.0f;
-    float t = 0;
-    const float duration = 0.7f;
-    while (t < duration) {
-        t += deltaTime();
-        splashSceneEnd->sizeDelta = {width * std::clamp(t / duration, 0.0f, 1.0f), 0};
-        co_await NextFrame{};
-    }
+    co_await Over(0.7f, [&](float k) { splashSceneEnd->sizeDelta = {width * k, 0}; });
     SetOffsetMax(*splashSceneEnd, {width, 0});
     co_await Seconds{0.085f};
     RunInterstitialAction(0);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Trace.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collision.h"
 #include "game/core/Constant.h"
@@ -76,13 +77,11 @@ void EnemyController::Update() {
 // again, as soon as the car is knocked by the player or touches a wall.
 Routine EnemyController::Push(float offset) {
     const float duration = std::fabs(offset) / moveSpeed;
-    float elapsed = 0;
-    while (elapsed < duration && !_isImpact && !pauseMove) {
-        float dt = deltaTime();
-        elapsed += dt;
-        transform().translateSelf({offset * (dt / duration), 0, 0});
-        co_await NextFrame{};
-    }
+    co_await Over(duration, [&](float) {
+        if (_isImpact || pauseMove) return false;
+        transform().translateSelf({offset * (deltaTime() / duration), 0, 0});
+        return true;
+    });
 }
 
 Routine EnemyController::MoveOneSide(float moveOffset) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "game/core/Constant.h"
@@ -38,16 +39,11 @@ void SuperMan::Start() {
 
 Routine SuperMan::Move() {
     View v = CameraView();
-    float t = 0;
-    Vec3 start = transform().position();
-    float finishY = v.y + v.half + kHalfFigure;
-    // The slack keeps float sums of frame times from adding a frame to the flight.
-    while (t + 1e-5f < timeMove) {
-        t += deltaTime();
-        float k = std::min(t / timeMove, 1.0f);
+    const Vec3 start = transform().position();
+    const float finishY = v.y + v.half + kHalfFigure;
+    co_await Over(timeMove, [&](float k) {
         transform().setPosition({start.x, Lerp(start.y, finishY, k), start.z});
-        co_await NextFrame{};
-    }
+    });
     GameManager::Instance->UpdateScore(Constant::SCORE_SUPERMAN);
     GUIManager::Instance->ShowPointsBonus({start.x, 0.925f * 2 * v.half, 0});
     Destroy(gameObject());
