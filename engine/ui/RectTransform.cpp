@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 
@@ -58,6 +59,10 @@ Rect RectTransform::screenRect() const {
 
 Vec2 RectTransform::rectSize() const {
     return Place(gameObject()).size;
+}
+
+Routine Wipe(RectTransform& panel, float width, float duration) {
+    co_await Over(duration, [&](float k) { panel.sizeDelta = {width * k, 0}; });
 }
 
 } // namespace engine

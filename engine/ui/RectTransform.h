@@ -37,4 +37,8 @@ class RectTransform : public Component {
     static UiPlacement Place(const GameObject& o);
 };
 
+// A wipe: the panel's width grows from 0 to `width` over `duration` seconds
+// of game time, a whole number of frames (its height follows its anchors).
+Routine Wipe(RectTransform& panel, float width, float duration);
+
 } // namespace engine

@@ -148,7 +148,7 @@ Routine MainMenu::StartGameProcess() {
     startGameText->SetActive(true);
     const RectTransform* own = gameObject().GetComponent<RectTransform>();
     float width = own ? own->rectSize().x : 0;
-    co_await Over(0.7f, [&](float k) { splashScene->sizeDelta = {Lerp(0, width, k), 0}; });
+    co_await Wipe(*splashScene, width, 0.7f);
     splashScene->sizeDelta = {width, 0};
     co_await delay;
     SaveManager::SaveFileOrLog();

@@ -286,7 +286,7 @@ Routine GUIManager::ShowSplashSceneEnd() {
     SetShown(splashSceneEnd, true);
     auto* root = gameObject().GetComponent<RectTransform>();
     const float width = root ? root->rectSize().x : 0.0f;
-    co_await Over(0.7f, [&](float k) { splashSceneEnd->sizeDelta = {width * k, 0}; });
+    co_await Wipe(*splashSceneEnd, width, 0.7f);
     SetOffsetMax(*splashSceneEnd, {width, 0});
     co_await Seconds{0.085f};
     RunInterstitialAction(0);
