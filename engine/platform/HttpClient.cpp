@@ -18,13 +18,6 @@
 
 namespace engine {
 
-struct HttpRequest::Key {
-    explicit Key() = default;
-};
-
-HttpRequest::HttpRequest(const Key&, std::string url, HttpOptions options)
-    : url_(std::move(url)), options_(options) {}
-
 namespace {
 
 constexpr long kMaxRedirects = 5;
@@ -354,8 +347,7 @@ HttpClient::~HttpClient() {
 
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const HttpOptions& options,
                                              Callback onDone) {
-    auto r = std::make_shared<HttpRequest>(HttpRequest::Key{}, url, options);
-    r->onDone_ = std::move(onDone);
+    auto r = NewRequest(url, options, std::move(onDone));
     ++impl_->outstanding;
     std::string why;
     if (!IsSafeLink(url, &why)) {
@@ -381,13 +373,7 @@ std::size_t HttpClient::pump() {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         ready.swap(impl_->finished);
     }
-    for (auto& r : ready) {
-        --impl_->outstanding;
-        r->done_.store(true, std::memory_order_release);
-        auto callback = std::move(r->onDone_);
-        r->onDone_ = nullptr;
-        if (callback) callback(*r);
-    }
+    Deliver(ready, impl_->outstanding);
     return ready.size();
 }
 
@@ -419,10 +405,7 @@ void HttpClient::shutdown() {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         rest.swap(impl_->finished);
     }
-    for (auto& r : rest) {
-        r->onDone_ = nullptr;
-        r->done_.store(true, std::memory_order_release);
-    }
+    Drop(rest);
     impl_->outstanding = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -85,6 +86,14 @@ class HttpClient {
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+
+    // What every platform's client does alike (HttpRequest.cpp).
+    static std::shared_ptr<HttpRequest> NewRequest(const std::string& url, const HttpOptions& options,
+                                                   Callback onDone);
+    // In order: each is marked done and its callback runs, `outstanding` counting down as it goes.
+    static void Deliver(std::vector<std::shared_ptr<HttpRequest>>& ready, std::size_t& outstanding);
+    // Marks each done with no callback (after shutdown nothing calls back).
+    static void Drop(std::vector<std::shared_ptr<HttpRequest>>& rest);
 };
 
 } // namespace engine

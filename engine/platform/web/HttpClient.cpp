@@ -11,13 +11,6 @@
 
 namespace engine {
 
-struct HttpRequest::Key {
-    explicit Key() = default;
-};
-
-HttpRequest::HttpRequest(const Key&, std::string url, HttpOptions options)
-    : url_(std::move(url)), options_(options) {}
-
 // One fetch in flight. The browser's callbacks come between frames on the
 // page's one thread. A fetch cannot be aborted from here (closing it early
 // leaves a late callback writing freed memory), so a request given up on is
@@ -105,8 +98,7 @@ HttpClient::~HttpClient() {
 
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const HttpOptions& options,
                                              Callback onDone) {
-    auto r = std::make_shared<HttpRequest>(HttpRequest::Key{}, url, options);
-    r->onDone_ = std::move(onDone);
+    auto r = NewRequest(url, options, std::move(onDone));
     ++impl_->outstanding;
     std::string why;
     if (!impl_->running) {
@@ -142,13 +134,7 @@ std::size_t HttpClient::pump() {
     std::erase_if(impl_->active, [](const auto& slot) { return slot->finished == nullptr; });
     std::vector<std::shared_ptr<HttpRequest>> ready;
     ready.swap(impl_->finished);
-    for (auto& r : ready) {
-        --impl_->outstanding;
-        r->done_.store(true, std::memory_order_release);
-        auto callback = std::move(r->onDone_);
-        r->onDone_ = nullptr;
-        if (callback) callback(*r);
-    }
+    Deliver(ready, impl_->outstanding);
     return ready.size();
 }
 
@@ -169,10 +155,7 @@ void HttpClient::shutdown() {
         slot->request->done_.store(true, std::memory_order_release);
     }
     impl_->active.clear();
-    for (auto& r : impl_->finished) {
-        r->onDone_ = nullptr;
-        r->done_.store(true, std::memory_order_release);
-    }
+    Drop(impl_->finished);
     impl_->finished.clear();
     impl_->outstanding = 0;
     impl_->running = false;
