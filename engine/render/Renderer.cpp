@@ -440,13 +440,29 @@ struct Renderer::Impl {
         t.pixels = nullptr;
     }
 
-    SDL_Texture* scaledFor(const Tex& t, int sw, int sh, Uint8 r, Uint8 g, Uint8 b, Uint8 a = 255) {
-        ScaledKey key{&t, sw, sh, (Uint32{r} << 24) | (Uint32{g} << 16) | (Uint32{b} << 8) | a};
+    static ScaledKey KeyOf(const Tex* of, int sw, int sh, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+        return {of, sw, sh, (Uint32{r} << 24) | (Uint32{g} << 16) | (Uint32{b} << 8) | a};
+    }
+
+    SDL_Texture* findScaled(const ScaledKey& key) {
         auto it = scaled.find(key);
-        if (it != scaled.end()) {
-            it->second.used = frame;
-            return it->second.tex;
-        }
+        if (it == scaled.end()) return nullptr;
+        it->second.used = frame;
+        return it->second.tex;
+    }
+
+    // Takes `tex` (or nothing) into the cache, counted against its budget.
+    SDL_Texture* keepScaled(const ScaledKey& key, SDL_Texture* tex) {
+        if (!tex) return nullptr;
+        size_t bytes = static_cast<size_t>(key.w) * static_cast<size_t>(key.h) * 4;
+        scaled[key] = Scaled{tex, bytes, frame};
+        scaledBytes += bytes;
+        return tex;
+    }
+
+    SDL_Texture* scaledFor(const Tex& t, int sw, int sh, Uint8 r, Uint8 g, Uint8 b, Uint8 a = 255) {
+        const ScaledKey key = KeyOf(&t, sw, sh, r, g, b, a);
+        if (SDL_Texture* kept = findScaled(key)) return kept;
         if (!pixelsOf(t)) return nullptr;
         t.sizedAt = frame;
         SDL_Surface* s = MakeSurfaceLike(t.pixels, sw, sh);
@@ -457,11 +473,7 @@ struct Renderer::Impl {
             tex = SDL_CreateTextureFromSurface(sdl, s);
         }
         SDL_FreeSurface(s);
-        if (!tex) return nullptr;
-        size_t bytes = static_cast<size_t>(sw) * static_cast<size_t>(sh) * 4;
-        scaled[key] = Scaled{tex, bytes, frame};
-        scaledBytes += bytes;
-        return tex;
+        return keepScaled(key, tex);
     }
 
     // The colour and alpha change a copy would make, as SDL makes it (x * mod / 255).
@@ -660,22 +672,14 @@ struct Renderer::Impl {
     // A strip of one see-through colour, made once.
     SDL_Texture* fillStrip(int sw, int sh, Color c) {
         Uint8 r = To8(c.r), g = To8(c.g), b = To8(c.b), a = To8(c.a);
-        ScaledKey key{&stripKey, sw, sh, (Uint32{r} << 24) | (Uint32{g} << 16) | (Uint32{b} << 8) | a};
-        auto it = scaled.find(key);
-        if (it != scaled.end()) {
-            it->second.used = frame;
-            return it->second.tex;
-        }
+        const ScaledKey key = KeyOf(&stripKey, sw, sh, r, g, b, a);
+        if (SDL_Texture* kept = findScaled(key)) return kept;
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return nullptr;
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, a));
         SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, s);
         SDL_FreeSurface(s);
-        if (!tex) return nullptr;
-        size_t bytes = static_cast<size_t>(sw) * static_cast<size_t>(sh) * 4;
-        scaled[key] = Scaled{tex, bytes, frame};
-        scaledBytes += bytes;
-        return tex;
+        return keepScaled(key, tex);
     }
 
     void fill(SDL_FRect f, Color c) {
