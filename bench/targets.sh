@@ -144,8 +144,8 @@ fi
 # --- screenshots: the same bytes from run to run
 shots() {
     s=$(fresh)
-    for spec in "0 1" "1 20 --autopilot" "1 110 --ads off"; do
-        set -- $spec
+    for args in "0 1" "1 20 --autopilot" "1 110 --ads off"; do
+        set -- $args
         scene=$1 at=$2
         shift 2
         rm -f "$s/data.dat"
