@@ -51,7 +51,7 @@ fi
 npm_dir=build-web/npm
 if [ ! -d "$npm_dir/node_modules/puppeteer-core" ]; then
   mkdir -p "$npm_dir"
-  npm install --silent --no-audit --no-fund --prefix "$npm_dir" puppeteer-core >/dev/null
+  npm install --silent --no-audit --no-fund --prefix "$npm_dir" puppeteer-core@24 >/dev/null
 fi
 browser=0
 NODE_PATH="$root/$npm_dir/node_modules" node tests/web/browser-test.js build-web/site build-web/shots || browser=1
