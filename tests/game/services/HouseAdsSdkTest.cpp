@@ -233,72 +233,62 @@ TEST(HouseAdsSdk, TheBannerReportsTheHeightItCovers) {
     ConfigureAds("off");
 }
 
-TEST(HouseAdsSdk, TheGamesButtonsTakeNoPressesWhileAnAdFillsTheScreen) {
+// A game-over panel's button under a rewarded video the house network is showing.
+struct GameUnderAVideo {
     engine::Input input;
     engine::UiSystem ui;
     engine::World world;
-    world.addModule(&input);
-    world.addModule(&ui);
+    engine::GameObject& panel = world.CreateObject("GameOverPanel");
     int clicks = 0;
-    auto& panel = world.CreateObject("GameOverPanel");
-    panel.AddComponent<engine::Canvas>();
-    panel.AddComponent<engine::Image>();
-    panel.AddComponent<engine::Button>().AddListener([&] { ++clicks; });
-    auto tapMiddle = [&] {
+    HouseAdsSdk sdk{{}};
+
+    GameUnderAVideo() {
+        world.addModule(&input);
+        world.addModule(&ui);
+        panel.AddComponent<engine::Canvas>();
+        panel.AddComponent<engine::Image>();
+        panel.AddComponent<engine::Button>().AddListener([this] { ++clicks; });
+        sdk.Initialize("app");
+        sdk.RewardBasedVideo().LoadAd({}, "video");
+        steps(70);
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i)
+            world.step(1.0f / 60);
+    }
+    void tapMiddle() {
         input.pointerDown(0, {W / 2, H / 2});
         input.pointerUp(0, {W / 2, H / 2});
-        world.step(1.0f / 60);
-    };
+        steps(1);
+    }
+};
 
-    HouseAdsSdk sdk({});
-    sdk.Initialize("app");
-    sdk.RewardBasedVideo().LoadAd({}, "video");
-    for (int i = 0; i < 70; ++i)
-        world.step(1.0f / 60);
-    ASSERT_TRUE(sdk.RewardBasedVideo().IsLoaded());
-    sdk.RewardBasedVideo().Show();
-    tapMiddle();
-    EXPECT_EQ(clicks, 0);
+TEST(HouseAdsSdk, TheGamesButtonsTakeNoPressesWhileAnAdFillsTheScreen) {
+    GameUnderAVideo g;
+    ASSERT_TRUE(g.sdk.RewardBasedVideo().IsLoaded());
+    g.sdk.RewardBasedVideo().Show();
+    g.tapMiddle();
+    EXPECT_EQ(g.clicks, 0);
     // Keys reach neither the game's focus nor its back key.
-    world.step(1.0f / 60);
-    ui.setFocus(&panel);
-    input.pressNav(engine::NavKey::Back);
-    input.pressNav(engine::NavKey::Submit);
-    world.step(1.0f / 60);
-    EXPECT_FALSE(input.backPressed());
-    EXPECT_EQ(clicks, 0);
-    EXPECT_EQ(sdk.showing(), HouseAdsSdk::Showing::Nothing) << "the keys skipped the video";
-    tapMiddle();
-    EXPECT_EQ(clicks, 1);
+    g.steps(1);
+    g.ui.setFocus(&g.panel);
+    g.input.pressNav(engine::NavKey::Back);
+    g.input.pressNav(engine::NavKey::Submit);
+    g.steps(1);
+    EXPECT_FALSE(g.input.backPressed());
+    EXPECT_EQ(g.clicks, 0);
+    EXPECT_EQ(g.sdk.showing(), HouseAdsSdk::Showing::Nothing) << "the keys skipped the video";
+    g.tapMiddle();
+    EXPECT_EQ(g.clicks, 1);
 }
 
 TEST(HouseAdsSdk, AVideoPlayedToItsEndLeavesTheGameItsInput) {
-    engine::Input input;
-    engine::UiSystem ui;
-    engine::World world;
-    world.addModule(&input);
-    world.addModule(&ui);
-    int clicks = 0;
-    auto& panel = world.CreateObject("GameOverPanel");
-    panel.AddComponent<engine::Canvas>();
-    panel.AddComponent<engine::Image>();
-    panel.AddComponent<engine::Button>().AddListener([&] { ++clicks; });
-    auto tapMiddle = [&] {
-        input.pointerDown(0, {W / 2, H / 2});
-        input.pointerUp(0, {W / 2, H / 2});
-        world.step(1.0f / 60);
-    };
-    HouseAdsSdk sdk({});
-    sdk.Initialize("app");
-    sdk.RewardBasedVideo().LoadAd({}, "video");
-    for (int i = 0; i < 70; ++i)
-        world.step(1.0f / 60);
-    sdk.RewardBasedVideo().Show();
-    for (int i = 0; i < 5 * 60; ++i)
-        world.step(1.0f / 60);
-    ASSERT_EQ(sdk.showing(), HouseAdsSdk::Showing::Nothing);
-    tapMiddle();
-    EXPECT_EQ(clicks, 1);
+    GameUnderAVideo g;
+    g.sdk.RewardBasedVideo().Show();
+    g.steps(5 * 60);
+    ASSERT_EQ(g.sdk.showing(), HouseAdsSdk::Showing::Nothing);
+    g.tapMiddle();
+    EXPECT_EQ(g.clicks, 1);
 }
 
 } // namespace
