@@ -71,7 +71,9 @@ SDL_Surface* BuiltinSurface(const std::string& name) {
                 int inside = 0;
                 for (int sy = 0; sy < sub; ++sy)
                     for (int sx = 0; sx < sub; ++sx) {
-                        float px = x + (sx + 0.5f) / sub - r, py = y + (sy + 0.5f) / sub - r;
+                        const float fsub = static_cast<float>(sub);
+                        float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / fsub - r;
+                        float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / fsub - r;
                         if (px * px + py * py <= r * r) ++inside;
                     }
                 Uint8* p = row + x * 4;
@@ -540,7 +542,7 @@ struct Renderer::Impl {
                 return;
             }
         }
-        SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(t.w * fill))), t.h};
+        SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(static_cast<float>(t.w) * fill))), t.h};
         if (fill < 1) dst.w *= fill;
         if (SDL_Texture* tex = textureOf(t))
             copy(tex, fill < 1 ? &src : nullptr, dst, c, angle, flip, t.opaque);
@@ -985,7 +987,7 @@ size_t Renderer::decodedBytes() const {
         if (t.pixels) n += static_cast<size_t>(t.pixels->pitch) * static_cast<size_t>(t.pixels->h);
     return n;
 }
-size_t Renderer::framesDrawn() const {
+uint64_t Renderer::framesDrawn() const {
     return impl_->frame;
 }
 size_t Renderer::textCacheSize() const {
@@ -1083,7 +1085,7 @@ void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) 
             std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
             int tw = 0, th = 0;
             if (!st.wrap || para.empty() ||
-                (TTF_SizeUTF8(font, para.c_str(), &tw, &th) == 0 && tw <= r.width)) {
+                (TTF_SizeUTF8(font, para.c_str(), &tw, &th) == 0 && static_cast<float>(tw) <= r.width)) {
                 lines.push_back(para);
             } else {
                 std::string cur;
@@ -1092,7 +1094,8 @@ void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) 
                     size_t sp = para.find(' ', p);
                     std::string word = para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
                     std::string trial = cur.empty() ? word : cur + ' ' + word;
-                    if (!cur.empty() && TTF_SizeUTF8(font, trial.c_str(), &tw, &th) == 0 && tw > r.width) {
+                    if (!cur.empty() && TTF_SizeUTF8(font, trial.c_str(), &tw, &th) == 0 &&
+                        static_cast<float>(tw) > r.width) {
                         lines.push_back(cur);
                         cur = word;
                     } else {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,7 +59,7 @@ class Renderer : public Module {
     size_t unloadUnused(World& w);
     size_t textureCount() const;  // sprite textures held
     size_t textCacheSize() const; // rendered text lines held
-    size_t framesDrawn() const;   // frames carried out (an unchanged one is not)
+    uint64_t framesDrawn() const; // frames carried out (an unchanged one is not)
     size_t decodedBytes() const;  // sprite pixels held at their own size
 
     void addLayer(DrawLayer* layer);

@@ -264,7 +264,7 @@ void AdsManager::TraceHappenings() {
         "adRequest", "adLoaded",  "adFailed", "adRequest", "adLoaded", "adFailed",   "adOpened",
         "adClosed",  "adRequest", "adLoaded", "adFailed",  "adOpened", "adRewarded", "adClosed"};
     const bool open = TraceOpen();
-    for (int h = 0; h < HappenedCount; ++h) {
+    for (size_t h = 0; h < HappenedCount; ++h) {
         unsigned now = happened_[h].load(std::memory_order_relaxed);
         if (!open) traced_[h] = now;
         for (; traced_[h] != now; ++traced_[h])

@@ -442,7 +442,8 @@ Buffer countUpLoop() {
     for (int i = 0; i < 4; ++i) {
         tone(b, 0.05 * i, 0.03, 0.6,
              {.f0 = pitches[i], .env = {.attack = 0.0008, .release = 0.008, .decay = 0.007}});
-        noise(b, 0.05 * i, 0.006, 0.25, 4000, 4000, 0.8, {.attack = 0.0003, .release = 0.004}, 70u + i);
+        noise(b, 0.05 * i, 0.006, 0.25, 4000, 4000, 0.8, {.attack = 0.0003, .release = 0.004},
+              70u + static_cast<unsigned>(i));
     }
     b = padTo(std::move(b), 0.2);
     normalise(b, 0.55);

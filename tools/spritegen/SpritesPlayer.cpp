@@ -116,7 +116,7 @@ void Explosion(Canvas& c, float t) {
                 float dx = px - cx, dy = py - cy;
                 float a = std::atan2(dy, dx);
                 int k = static_cast<int>((a + kPi) / (2 * kPi) * 24);
-                float f = (k + 0.5f) - (a + kPi) / (2 * kPi) * 24;
+                float f = (static_cast<float>(k) + 0.5f) - (a + kPi) / (2 * kPi) * 24;
                 float n0 = Noise(k % 24, 0, seed), n1 = Noise((k + 1) % 24, 0, seed);
                 float wob = n0 + (n1 - n0) * (0.5f - f);
                 float r = radius * (1 - rough + rough * 2 * wob);

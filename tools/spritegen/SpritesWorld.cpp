@@ -116,8 +116,8 @@ void DrawSegment(Canvas& c, const Segment& s) {
         }
     // Trees and bushes on the grass, clear of the barrier and inside the segment.
     const float cell = 1.3f;
-    for (int j = 0; j * cell < s.height; ++j)
-        for (int i = 0; i * cell < 9; ++i) {
+    for (int j = 0; static_cast<float>(j) * cell < s.height; ++j)
+        for (int i = 0; static_cast<float>(i) * cell < 9; ++i) {
             float r0 = Noise(i, j, 41 + static_cast<uint32_t>(s.height));
             if (r0 < 0.45f) continue;
             float x = -4.5f + (static_cast<float>(i) + 0.2f + 0.6f * Noise(i, j, 42)) * cell;

@@ -84,7 +84,7 @@ TEST_F(LifecycleTest, DestroyHappensAtTheEndOfTheFrameAndHandlesTurnNull) {
     EXPECT_FALSE(h);
     EXPECT_FALSE(hp);
     EXPECT_EQ(h.get(), nullptr);
-    EXPECT_THROW(hp->id, std::logic_error);
+    EXPECT_THROW((void)hp->id, std::logic_error);
 }
 
 TEST_F(LifecycleTest, DelayedDestroyCountsGameTimeAndChildrenGoWithTheParent) {

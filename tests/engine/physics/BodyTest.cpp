@@ -106,7 +106,7 @@ const std::vector<Vec2> kUShape{{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, 
 const std::vector<Vec2> kClockwiseDecagon = [] {
     std::vector<Vec2> v;
     for (int i = 0; i < 10; ++i) {
-        float a = -i * 36 * kDegToRad;
+        float a = static_cast<float>(-i * 36) * kDegToRad;
         v.push_back({std::cos(a), std::sin(a)});
     }
     return v;

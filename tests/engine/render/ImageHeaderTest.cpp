@@ -34,7 +34,7 @@ std::string Png(int w, int h) {
 
 // The same PNG declaring another size in its header (its checksum no longer fits).
 std::string Declaring(std::string png, unsigned w, unsigned h) {
-    for (int k = 0; k < 4; ++k) {
+    for (unsigned k = 0; k < 4; ++k) {
         png[16 + k] = static_cast<char>(w >> (24 - 8 * k));
         png[20 + k] = static_cast<char>(h >> (24 - 8 * k));
     }

@@ -166,7 +166,7 @@ TEST_F(RenderTest, AFrameLikeTheOneDrawnIsNotDrawnAgainButAnyChangeIs) {
          }},
     };
     for (const Change& c : changes) {
-        size_t before = r->framesDrawn();
+        uint64_t before = r->framesDrawn();
         c.make();
         w.step(1.0f / 60);
         EXPECT_EQ(r->framesDrawn(), before + 1) << c.what;

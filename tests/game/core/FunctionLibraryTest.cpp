@@ -74,7 +74,7 @@ TEST_F(TimedHelpers, MoveElementByLandsOnItsEndAtStep64AndEndsAt65) {
     EXPECT_EQ(e.transform().localEulerAngles(), (Vec3{0, 0, 0}));
     for (int step = 2; step <= 63; ++step) {
         w.step(dt);
-        EXPECT_NEAR(e.transform().position().y, 2 + step / 16.0f, 1e-5) << step;
+        EXPECT_NEAR(e.transform().position().y, 2 + static_cast<float>(step) / 16.0f, 1e-5) << step;
         EXPECT_EQ(e.transform().localEulerAngles(), (Vec3{0, 0, 0}));
         e.transform().setLocalEulerAngles({0, 0, 45}); // held at zero while it moves
     }

@@ -233,7 +233,7 @@ struct AnswersServer {
 // The 1x1 PNG declaring another size (what a hostile icon server sends).
 std::string PngDeclaring(unsigned w, unsigned h) {
     std::string png = kPng;
-    for (int k = 0; k < 4; ++k) {
+    for (unsigned k = 0; k < 4; ++k) {
         png[16 + k] = static_cast<char>(w >> (24 - 8 * k));
         png[20 + k] = static_cast<char>(h >> (24 - 8 * k));
     }

@@ -56,7 +56,7 @@ struct Shape {
 class TallScreen : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(TallScreen, ACarThatNeverSteersWinsNoCourse) {
-    for (uint64_t seed : {1, 2, 3, 4, 5})
+    for (uint64_t seed : {1u, 2u, 3u, 4u, 5u})
         for (int level : {0, 1}) {
             RaceRun r = Play(GetParam().width, GetParam().height, seed, level, false, 100, 150);
             EXPECT_EQ(r.won, 0) << "seed " << seed << " level " << level;
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TallScreen, ::testing::Values(Shape{1080, 2400}
                          });
 
 TEST(TallScreen, AtTheReferenceShapeTheBandThatFollowsTheViewChangesNothing) {
-    for (uint64_t seed : {1, 2, 3, 4}) {
+    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
         const int level = static_cast<int>(seed % 2);
         PlayingBand::followsView = false;
         RaceRun fixed = Play(1080, 1920, seed, level, true, 2, 400);
