@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/input/InputRecording.h"
+#include "game/GameSetup.h"
 
 namespace {
 
@@ -207,7 +208,8 @@ std::optional<GameOptions> ParseCommandLine(const std::vector<std::string>& args
 
 bool ApplyReplayHeader(GameOptions& o, std::string& error) {
     engine::Json h;
-    if (!engine::InputPlayback::ReadHeader(o.replay, h, &error)) return false;
+    if (!engine::InputPlayback::ReadHeader(KestrunProduct().replayFormat(), o.replay, h, &error))
+        return false;
     // Each field stands for the option it was recorded from and passes the same checks.
     struct Field {
         const char* name;

@@ -153,7 +153,7 @@ int RunGame(const GameOptions& given, const char* argv0) {
     auto wallStart = std::chrono::steady_clock::now();
     std::string why;
     GameOptions o = given;
-    InputPlayback playback;
+    InputPlayback playback(KestrunProduct().replayFormat());
     if (!o.replay.empty()) {
         // A replay brings the run's own seed, frame time, first scene and ads
         // (the command line has checked them as it checks its options).
@@ -177,10 +177,10 @@ int RunGame(const GameOptions& given, const char* argv0) {
         o.seconds.reset();
     }
     if (!o.record.empty() && !o.seed) o.seed = 1;
-    std::filesystem::path gameData =
-        FindGameData(argv0 ? argv0 : "", OwnGameData(argv0), KESTRUN_INSTALL_DATA_DIR, &why);
+    std::filesystem::path gameData = FindGameData(KestrunProduct(), argv0 ? argv0 : "", OwnGameData(argv0),
+                                                  KESTRUN_INSTALL_DATA_DIR, &why);
     if (gameData.empty()) return Fail("cannot find the game's data: " + why);
-    std::filesystem::path saveDir = ResolveDataFolder(o.dataDir, &why);
+    std::filesystem::path saveDir = ResolveDataFolder(KestrunProduct(), o.dataDir, &why);
     if (saveDir.empty()) return Fail("cannot use the data folder: " + why);
     SaveManager::dataFolder = saveDir;
 
@@ -197,12 +197,12 @@ int RunGame(const GameOptions& given, const char* argv0) {
     if (!o.trace.empty() && !OpenTrace(o.trace, &why)) return Fail(why);
 
     EngineOptions eo;
+    eo.product = KestrunProduct();
     eo.headless = headless;
     eo.gameData = gameData;
     eo.fullscreen = o.fullscreen;
     eo.fixedFrameTime = o.dt;
     eo.soundOut = o.soundOut;
-    eo.widestScreen = kWidestScreen;
     if (headless) {
         eo.width = o.windowGiven ? o.width : 1080;
         eo.height = o.windowGiven ? o.height : 1920;
@@ -226,7 +226,7 @@ int RunGame(const GameOptions& given, const char* argv0) {
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
-    InputRecorder recorder;
+    InputRecorder recorder(KestrunProduct().replayFormat());
     if (!o.record.empty()) {
         Json header = {{"seed", *o.seed}, {"dt", o.dt}, {"scene", o.scene}, {"ads", o.ads}};
         if (!recorder.open(o.record, header, &why)) return Fail(why);

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/Product.h"
 
 namespace engine {
 class Engine;
@@ -6,9 +7,14 @@ class Settings;
 } // namespace engine
 struct GameOptions;
 
-// The game is portrait: a window wider than this (width / height) shows it in
-// a centred column of this shape at the window's full height.
-inline constexpr float kWidestScreen = 9.0f / 16.0f;
+// What the engine runs. The game is portrait: a window wider than 9:16 shows it
+// in a centred column of that shape at the window's full height.
+inline engine::Product KestrunProduct() {
+    return {.name = "kestrun",
+            .title = "Kestrun",
+            .orientation = engine::Product::Orientation::Portrait,
+            .widestScreen = 9.0f / 16.0f};
+}
 
 // Hands the settings and the command line's choices (ads, feed address) to the
 // game's services before the first scene loads.

@@ -22,7 +22,7 @@ using namespace engine;
 
 std::filesystem::path GameDataFolder() {
     std::string why;
-    return FindGameData("", KESTRUN_SOURCE_DATA_DIR, KESTRUN_INSTALL_DATA_DIR, &why);
+    return FindGameData(KestrunProduct(), "", KESTRUN_SOURCE_DATA_DIR, KESTRUN_INSTALL_DATA_DIR, &why);
 }
 
 void ResetGameProcessState(uint64_t seed) {
@@ -43,6 +43,7 @@ std::filesystem::path FreshFolder() {
 
 EngineOptions MakeOptions(const HeadlessGameOptions& o) {
     EngineOptions e;
+    e.product = KestrunProduct();
     e.headless = true;
     e.gameData = GameDataFolder();
     e.width = o.width;
@@ -50,7 +51,6 @@ EngineOptions MakeOptions(const HeadlessGameOptions& o) {
     e.fixedFrameTime = o.dt;
     e.sound = o.sound ? EngineOptions::Sound::Loopback : EngineOptions::Sound::Silent;
     e.offscreenDrawing = o.drawing;
-    e.widestScreen = kWidestScreen;
     return e;
 }
 } // namespace

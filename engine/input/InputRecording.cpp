@@ -70,7 +70,7 @@ bool InputRecorder::open(const std::filesystem::path& path, Json header, std::st
         if (why) *why = "cannot write " + path.string();
         return false;
     }
-    header["format"] = "kestrun-replay";
+    header["format"] = format_;
     header["version"] = kReplayFormatVersion;
     out_ << header.dump() << "\n";
     return true;
@@ -99,14 +99,14 @@ void InputRecorder::close() {
 }
 
 namespace {
-bool CheckHeader(const std::string& line, Json& header, std::string& why) {
+bool CheckHeader(const std::string& format, const std::string& line, Json& header, std::string& why) {
     try {
         header = Json::parse(line);
     } catch (const std::exception& e) {
         why = std::string("malformed replay: ") + e.what();
         return false;
     }
-    if (!header.is_object() || header.value("format", "") != "kestrun-replay") {
+    if (!header.is_object() || header.value("format", "") != format) {
         why = "not a replay file";
         return false;
     }
@@ -124,14 +124,15 @@ bool CheckHeader(const std::string& line, Json& header, std::string& why) {
 }
 } // namespace
 
-bool InputPlayback::ReadHeader(const std::filesystem::path& path, Json& header, std::string* why) {
+bool InputPlayback::ReadHeader(const std::string& format, const std::filesystem::path& path, Json& header,
+                               std::string* why) {
     std::ifstream in(path);
     std::string line, m;
     if (!in)
         m = "cannot open the file";
     else if (!std::getline(in, line))
         m = "the file is empty";
-    else if (CheckHeader(line, header, m))
+    else if (CheckHeader(format, line, header, m))
         return true;
     if (why) *why = path.string() + ": " + m;
     return false;
@@ -146,7 +147,7 @@ bool InputPlayback::open(const std::filesystem::path& path, std::string* why) {
     if (!in) return fail("cannot open the file");
     std::string line, m;
     if (!std::getline(in, line)) return fail("the file is empty");
-    if (!CheckHeader(line, header_, m)) return fail(m);
+    if (!CheckHeader(format_, line, header_, m)) return fail(m);
     try {
         int n = 1;
         while (std::getline(in, line)) {

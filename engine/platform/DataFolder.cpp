@@ -2,19 +2,18 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <system_error>
 
 namespace engine {
 
 namespace fs = std::filesystem;
 
-fs::path ResolveDataFolder(const std::string& overrideDir, std::string* why) {
+fs::path ResolveDataFolder(const Product& product, const std::string& overrideDir, std::string* why) {
     fs::path dir;
     if (!overrideDir.empty()) {
         dir = overrideDir;
     } else {
-        char* pref = SDL_GetPrefPath("kestrun", "kestrun");
+        char* pref = SDL_GetPrefPath(product.name.c_str(), product.name.c_str());
         if (pref == nullptr) {
             if (why != nullptr) *why = std::string("no preference path: ") + SDL_GetError();
             return {};
@@ -38,8 +37,8 @@ std::vector<fs::path> GameDataCandidates(const GameDataSearch& search) {
     for (const std::string* dir : {&search.envData, &search.sourceDir, &search.installDir}) {
         if (!dir->empty()) out.emplace_back(*dir);
     }
-    if (!search.exeDir.empty()) {
-        out.push_back((fs::path(search.exeDir) / ".." / "share" / "kestrun").lexically_normal());
+    if (!search.exeDir.empty() && !search.name.empty()) {
+        out.push_back((fs::path(search.exeDir) / ".." / "share" / search.name).lexically_normal());
     }
     return out;
 }
@@ -59,10 +58,11 @@ fs::path FindGameData(const GameDataSearch& search, std::string* why) {
     return {};
 }
 
-fs::path FindGameData(const std::string& argv0, const std::string& sourceDir, const std::string& installDir,
-                      std::string* why) {
+fs::path FindGameData(const Product& product, const std::string& argv0, const std::string& sourceDir,
+                      const std::string& installDir, std::string* why) {
     GameDataSearch search;
-    if (const char* env = std::getenv("KESTRUN_DATA")) search.envData = env;
+    if (const char* env = product.environment("DATA")) search.envData = env;
+    search.name = product.name;
     search.sourceDir = sourceDir;
     search.installDir = installDir;
     if (char* base = SDL_GetBasePath()) {

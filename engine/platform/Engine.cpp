@@ -79,6 +79,14 @@ class NoticeLayer : public DrawLayer {
     clock::time_point until_;
 };
 
+// <NAME>_RENDERER=software|gpu overrides the renderer's own choice.
+Renderer::Backend ChosenBackend(const Product& product) {
+    const char* want = product.environment("RENDERER");
+    if (want && std::string_view(want) == "software") return Renderer::Backend::Software;
+    if (want && std::string_view(want) == "gpu") return Renderer::Backend::Gpu;
+    return Renderer::Backend::Auto;
+}
+
 AudioDevice OpenSound(const EngineOptions& o) {
     using S = EngineOptions::Sound;
     S mode = o.sound;
@@ -167,8 +175,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 
 void Engine::init() {
     RegisterEngineComponents();
-    if (const char* path = std::getenv("KESTRUN_MEMORY_LOG"); path && *path)
-        memoryLog_ = std::fopen(path, "w");
+    if (const char* path = options_.product.environment("MEMORY_LOG")) memoryLog_ = std::fopen(path, "w");
     world_.assets().setDataDir(options_.gameData);
     world_.setSceneBuilder(LoadSceneFromData);
     world_.time().fixedDeltaTime = 0.02f;
@@ -202,14 +209,14 @@ void Engine::init() {
         throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
     }
 
-    http_ = std::make_unique<HttpClient>();
+    http_ = std::make_unique<HttpClient>(options_.product.name);
     httpPump_ = std::make_unique<HttpPump>(*http_, options_.headless);
     physics_ = std::make_unique<Physics2D>();
     audio_ = std::make_unique<AudioSystem>(OpenSound(options_));
     ui_ = std::make_unique<UiSystem>();
     desktop_ = std::make_unique<DesktopInput>(input_);
 
-    world_.screen().widest = options_.widestScreen;
+    world_.screen().widest = options_.product.widestScreen;
     if (options_.headless) {
         stopSignals_ = std::make_unique<StopSignals>();
         world_.screen().fit(options_.width, options_.height);
@@ -218,16 +225,20 @@ void Engine::init() {
             renderer_->setHeadless(true);
         }
     } else {
-        SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+        using Orientation = Product::Orientation;
+        if (options_.product.orientation == Orientation::Portrait)
+            SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+        else if (options_.product.orientation == Orientation::Landscape)
+            SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         Uint32 wf = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options_.fullscreen) wf |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_Window* win = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+        SDL_Window* win = SDL_CreateWindow(options_.product.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                            SDL_WINDOWPOS_CENTERED, options_.width, options_.height, wf);
         if (!win) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
         window_ = win;
         fullscreen_ = options_.fullscreen;
-        renderer_ = Renderer::ForWindow(win, world_.screen().vSyncCount > 0);
+        renderer_ = Renderer::ForWindow(win, world_.screen().vSyncCount > 0, ChosenBackend(options_.product));
         renderer_->beginFrame(world_);
         SDL_SetClipboardText(""); // touches the clipboard so the first share is quick
     }
@@ -324,7 +335,7 @@ void Engine::step(float dt) {
     if (memoryLog_) logMemory();
 }
 
-// KESTRUN_MEMORY_LOG=FILE: one line a minute of the run's own clock (real
+// <NAME>_MEMORY_LOG=FILE: one line a minute of the run's own clock (real
 // time, which headless is its game time) with the resident memory now and at
 // its peak, from /proc/self/status; for soak runs and the memory target.
 void Engine::logMemory() {

@@ -8,6 +8,7 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Product.h"
 
 namespace engine {
 
@@ -20,6 +21,7 @@ class StopSignals;
 class DesktopInput;
 
 struct EngineOptions {
+    Product product;
     bool headless = false;
     std::filesystem::path gameData; // the folder holding scenes/, templates/, sprites/, clips/
     int width = 540, height = 960;  // window (points) or offscreen surface (pixels)
@@ -28,8 +30,6 @@ struct EngineOptions {
     enum class Sound { Auto, System, Loopback, Silent } sound = Sound::Auto;
     std::filesystem::path soundOut; // loopback mix written to this WAV when set
     bool offscreenDrawing = true;   // headless: keep a software renderer for screenshots
-    float widestScreen = 0;         // width / height; a wider window shows a centred column (0: any)
-    std::string title = "Kestrun";
 };
 
 // The whole engine for one process: the world and every module, the window
@@ -98,7 +98,7 @@ class Engine {
     bool fullscreen_ = false;
     float pixelScale_ = 1;
     double startupMs_ = 0;
-    std::FILE* memoryLog_ = nullptr; // KESTRUN_MEMORY_LOG
+    std::FILE* memoryLog_ = nullptr; // <NAME>_MEMORY_LOG
     double nextMemoryLog_ = 0;
     Engine* previous_ = nullptr;
     int appliedVSyncCount_ = -1;

@@ -115,7 +115,7 @@ struct HttpTransfer {
         return (t->stop->load(std::memory_order_relaxed) || t->request->cancelRequested()) ? 1 : 0;
     }
 
-    bool Setup() {
+    bool Setup(const std::string& userAgent) {
         easy = Curl().easy_init();
         if (easy == nullptr) return false;
         const HttpOptions& o = request->options_;
@@ -146,7 +146,7 @@ struct HttpTransfer {
         Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::Progress);
         Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, this);
         Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
-        Curl().easy_setopt(easy, CURLOPT_USERAGENT, "kestrun");
+        if (!userAgent.empty()) Curl().easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
         Curl().easy_setopt(easy, CURLOPT_PRIVATE, this);
         return true;
     }
@@ -226,6 +226,7 @@ struct HttpTransfer {
 };
 
 struct HttpClient::Impl {
+    std::string userAgent;
     std::atomic<bool> stop{false};
     CURLM* multi = nullptr;
     std::thread worker;
@@ -277,7 +278,7 @@ struct HttpClient::Impl {
                 auto* t = new HttpTransfer;
                 t->request = r;
                 t->stop = &stop;
-                if (r->cancelRequested() || !t->Setup() ||
+                if (r->cancelRequested() || !t->Setup(userAgent) ||
                     Curl().multi_add_handle(multi, t->easy) != CURLM_OK) {
                     r->error_ = r->cancelRequested() ? "cancelled" : "could not start the transfer";
                     if (t->easy != nullptr) Curl().easy_cleanup(t->easy);
@@ -328,7 +329,9 @@ struct HttpClient::Impl {
     }
 };
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+HttpClient::HttpClient(std::string userAgent) : impl_(std::make_unique<Impl>()) {
+    impl_->userAgent = std::move(userAgent);
+}
 
 bool HttpClient::Impl::Start() {
     if (tried) return multi != nullptr;

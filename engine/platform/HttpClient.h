@@ -58,8 +58,8 @@ class HttpClient {
   public:
     using Callback = std::function<void(const HttpRequest&)>;
 
-    HttpClient();
-    ~HttpClient(); // same as shutdown()
+    explicit HttpClient(std::string userAgent = {}); // none sent when empty
+    ~HttpClient();                                   // same as shutdown()
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 

@@ -116,13 +116,12 @@ bool ContainsBold(const std::string& path) {
     return path.find("Bold") != std::string::npos;
 }
 
-// KESTRUN_RENDERER=software|gpu, or on Linux no graphics device at all: then
-// GL could only run on the CPU, and loading it costs start-up time and tens of
+// Software asked for, or on Linux no graphics device at all: then GL could
+// only run on the CPU, and loading it costs start-up time and tens of
 // megabytes for nothing.
-bool NoGpu() {
-    const char* want = SDL_getenv("KESTRUN_RENDERER");
-    if (want && SDL_strcmp(want, "software") == 0) return true;
-    if (want && SDL_strcmp(want, "gpu") == 0) return false;
+bool NoGpu(Renderer::Backend want) {
+    if (want == Renderer::Backend::Software) return true;
+    if (want == Renderer::Backend::Gpu) return false;
 #ifdef __linux__
     std::error_code ec;
     bool device = std::filesystem::exists("/dev/nvidia0", ec);
@@ -137,11 +136,10 @@ bool NoGpu() {
 // Whether the renderer's GL is a rasterizer running on the CPU (no GPU, as on a
 // virtual display): our own software drawing, which scales each sprite once and
 // skips covered work, costs several times less than GL emulated pass by pass.
-// KESTRUN_RENDERER=gpu keeps GL anyway.
-bool GlOnTheCpu(SDL_Renderer* r) {
-    const char* want = SDL_getenv("KESTRUN_RENDERER");
-    if (want && SDL_strcmp(want, "gpu") == 0) return false;
-    bool forceSoftware = want && SDL_strcmp(want, "software") == 0;
+// Gpu asked for keeps GL anyway.
+bool GlOnTheCpu(SDL_Renderer* r, Renderer::Backend want) {
+    if (want == Renderer::Backend::Gpu) return false;
+    bool forceSoftware = want == Renderer::Backend::Software;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(r, &info) != 0 || !SDL_strstr(info.name, "opengl")) return forceSoftware;
     using GetString = const unsigned char* (*)(unsigned);
@@ -794,13 +792,13 @@ struct Renderer::Impl {
     }
 };
 
-std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, bool vsync) {
+std::unique_ptr<Renderer> Renderer::ForWindow(void* sdlWindow, bool vsync, Backend backend) {
     auto impl = std::make_unique<Impl>();
     if (TTF_Init() != 0) throw std::runtime_error(std::string("text does not start: ") + TTF_GetError());
     impl->window = static_cast<SDL_Window*>(sdlWindow);
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    if (!NoGpu()) impl->sdl = SDL_CreateRenderer(impl->window, -1, flags);
-    if (impl->sdl && GlOnTheCpu(impl->sdl)) {
+    if (!NoGpu(backend)) impl->sdl = SDL_CreateRenderer(impl->window, -1, flags);
+    if (impl->sdl && GlOnTheCpu(impl->sdl, backend)) {
         SDL_DestroyRenderer(impl->sdl);
         impl->sdl = nullptr;
     }

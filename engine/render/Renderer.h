@@ -18,9 +18,12 @@ namespace engine {
 // API are pixels with the origin at the bottom left.
 class Renderer : public Module {
   public:
+    // Auto draws with the GPU when there is one, else in software.
+    enum class Backend { Auto, Software, Gpu };
     // On a window the platform layer made (an SDL_Window*). Throws
     // std::runtime_error when no renderer can be made for it.
-    static std::unique_ptr<Renderer> ForWindow(void* sdlWindow, bool vsync = true);
+    static std::unique_ptr<Renderer> ForWindow(void* sdlWindow, bool vsync = true,
+                                               Backend backend = Backend::Auto);
     // Software rendering into a width x height surface: the same frame gives
     // the same bytes on every machine.
     static std::unique_ptr<Renderer> Offscreen(int width, int height);

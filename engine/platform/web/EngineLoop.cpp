@@ -30,7 +30,7 @@ void Frame(void*) {
     } catch (const std::exception& error) {
         // The frames run from the browser, outside the caller's error boundary:
         // say what went wrong and end as a quit does, rather than run on broken.
-        Log(std::string("kestrun: ") + error.what());
+        Log(e.options().product.name + ": " + error.what());
         emscripten_cancel_main_loop();
         e.shutdown();
         return;

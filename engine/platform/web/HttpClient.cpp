@@ -87,7 +87,8 @@ struct HttpClient::Impl {
     std::size_t outstanding = 0;
 };
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+// The browser sends its own user agent.
+HttpClient::HttpClient(std::string) : impl_(std::make_unique<Impl>()) {
     // Under node (the headless runs) there is no fetch to be had.
     impl_->running = EM_ASM_INT({ return typeof XMLHttpRequest != 'undefined' ? 1 : 0; }) != 0;
 }

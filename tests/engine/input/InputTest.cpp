@@ -61,7 +61,7 @@ TEST(Input, AFloodOfTouchesIsCappedPerFrameWhereverItComesFrom) {
         out << R"({"end":2})"
             << "\n";
     }
-    InputPlayback play;
+    InputPlayback play("kestrun-replay");
     std::string why;
     ASSERT_TRUE(play.open(file, &why)) << why;
     std::filesystem::remove(file);
