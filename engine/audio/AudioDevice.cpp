@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <utility>
+#include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
@@ -61,6 +63,15 @@ void setUpContext(Context& c) {
     alDistanceModel(AL_NONE);
 }
 
+// A context's attributes: its own, then the voice limits above and no effect
+// sends, ended by the closing 0.
+std::vector<ALCint> ContextAttributes(std::initializer_list<ALCint> own) {
+    std::vector<ALCint> a(own);
+    a.insert(a.end(), {ALC_MONO_SOURCES, kMonoSources, ALC_STEREO_SOURCES, kStereoSources,
+                       ALC_MAX_AUXILIARY_SENDS, 0, 0});
+    return a;
+}
+
 std::shared_ptr<Context> openLoopbackContext(const AudioFormat& f) {
     auto c = std::make_shared<Context>();
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return c;
@@ -79,22 +90,10 @@ std::shared_ptr<Context> openLoopbackContext(const AudioFormat& f) {
         c->renderSamples = nullptr;
         return c;
     }
-    const ALCint attrs[] = {ALC_FREQUENCY,
-                            f.sampleRate,
-                            ALC_FORMAT_CHANNELS_SOFT,
-                            channels,
-                            ALC_FORMAT_TYPE_SOFT,
-                            type,
-                            ALC_HRTF_SOFT,
-                            ALC_FALSE,
-                            ALC_MONO_SOURCES,
-                            kMonoSources,
-                            ALC_STEREO_SOURCES,
-                            kStereoSources,
-                            ALC_MAX_AUXILIARY_SENDS,
-                            0,
-                            0};
-    c->context = alcCreateContext(c->device, attrs);
+    const std::vector<ALCint> attrs =
+        ContextAttributes({ALC_FREQUENCY, f.sampleRate, ALC_FORMAT_CHANNELS_SOFT, channels,
+                           ALC_FORMAT_TYPE_SOFT, type, ALC_HRTF_SOFT, ALC_FALSE});
+    c->context = alcCreateContext(c->device, attrs.data());
     if (!c->context) {
         c->renderSamples = nullptr;
         return c;
@@ -124,16 +123,8 @@ AudioDevice AudioDevice::openSystem(const char* deviceName) {
         QuietStderr quiet;
         c->device = alcOpenDevice(deviceName);
         // Overlapping one-shots over the loops can sum past full scale; limit rather than clip.
-        const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT,
-                                ALC_TRUE,
-                                ALC_MONO_SOURCES,
-                                kMonoSources,
-                                ALC_STEREO_SOURCES,
-                                kStereoSources,
-                                ALC_MAX_AUXILIARY_SENDS,
-                                0,
-                                0};
-        if (c->device) c->context = alcCreateContext(c->device, attrs);
+        const std::vector<ALCint> attrs = ContextAttributes({ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
+        if (c->device) c->context = alcCreateContext(c->device, attrs.data());
         // Some OpenALs refuse attributes they do not know rather than ignore them.
         if (c->device && !c->context) c->context = alcCreateContext(c->device, nullptr);
     }

@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/OpenLink.h"
-
 namespace engine {
 
 namespace {
@@ -352,12 +350,8 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const HttpO
                                              Callback onDone) {
     auto r = NewRequest(url, options, std::move(onDone));
     ++impl_->outstanding;
-    std::string why;
-    if (!IsSafeLink(url, &why)) {
-        r->error_ = "refused URL: " + why;
-        impl_->Complete(r);
-    } else if (!impl_->Start()) {
-        r->error_ = "HTTP client is not running";
+    if (r->error_.empty() && !impl_->Start()) r->error_ = "HTTP client is not running";
+    if (!r->error_.empty()) {
         impl_->Complete(r);
     } else {
         {

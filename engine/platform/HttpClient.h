@@ -87,7 +87,8 @@ class HttpClient {
     struct Impl;
     std::unique_ptr<Impl> impl_;
 
-    // What every platform's client does alike (HttpRequest.cpp).
+    // What every platform's client does alike (HttpRequest.cpp). A link that is not safe to
+    // fetch comes back with its error already set.
     static std::shared_ptr<HttpRequest> NewRequest(const std::string& url, const HttpOptions& options,
                                                    Callback onDone);
     // In order: each is marked done and its callback runs, `outstanding` counting down as it goes.

@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/OpenLink.h"
 
 namespace engine {
 
@@ -15,6 +16,8 @@ std::shared_ptr<HttpRequest> HttpClient::NewRequest(const std::string& url, cons
                                                     Callback onDone) {
     auto r = std::make_shared<HttpRequest>(HttpRequest::Key{}, url, options);
     r->onDone_ = std::move(onDone);
+    std::string why;
+    if (!IsSafeLink(url, &why)) r->error_ = "refused URL: " + why;
     return r;
 }
 

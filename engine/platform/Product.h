@@ -9,7 +9,7 @@ struct Product {
     // Lower case. Names its preference folder, its installed data folder (share/<name>), its
     // settings in the environment (<NAME>_...), its HTTP user agent and its replays' format.
     std::string name = "game";
-    std::string title = "Game"; // on the window
+    std::string title = "Game";                                                         // on the window
     enum class Orientation { Any, Portrait, Landscape } orientation = Orientation::Any; // on a phone
     float widestScreen = 0; // width / height; a wider window shows a centred column (0: any)
 

@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/OpenLink.h"
-
 namespace engine {
 
 // One fetch in flight. The browser's callbacks come between frames on the
@@ -93,20 +91,12 @@ HttpClient::HttpClient(std::string) : impl_(std::make_unique<Impl>()) {
     impl_->running = EM_ASM_INT({ return typeof XMLHttpRequest != 'undefined' ? 1 : 0; }) != 0;
 }
 
-HttpClient::~HttpClient() {
-    shutdown();
-}
-
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const HttpOptions& options,
                                              Callback onDone) {
     auto r = NewRequest(url, options, std::move(onDone));
     ++impl_->outstanding;
-    std::string why;
-    if (!impl_->running) {
-        r->error_ = "HTTP client is not running";
-        impl_->finished.push_back(r);
-    } else if (!IsSafeLink(url, &why)) {
-        r->error_ = "refused URL: " + why;
+    if (r->error_.empty() && !impl_->running) r->error_ = "HTTP client is not running";
+    if (!r->error_.empty()) {
         impl_->finished.push_back(r);
     } else {
         auto slot = std::make_shared<HttpTransfer>();
@@ -160,6 +150,10 @@ void HttpClient::shutdown() {
     impl_->finished.clear();
     impl_->outstanding = 0;
     impl_->running = false;
+}
+
+HttpClient::~HttpClient() {
+    shutdown();
 }
 
 } // namespace engine
