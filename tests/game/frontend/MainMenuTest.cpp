@@ -415,10 +415,8 @@ TEST_F(MainMenuTest, ShareRateAndFeedback) {
 
 TEST_F(MainMenuTest, AnInstantTapByFingerOrMouseOnSoundAndTiltChangesBoth) {
     for (int pointer : {Input::kFingerPointers, Input::kMousePointer}) {
-        SaveManager::audioEnabled = 1;
-        SaveManager::controlType = ControlType::TOUCH;
-        SaveManager::SaveFile();
-        HeadlessGame g({.scene = 0});
+        HeadlessGame g({.scene = -1});
+        OpenMenuWith(g, 0, ControlType::TOUCH, 1, 0);
         for (const char* name : {"SoundButton", "TiltButton"}) {
             Vec2 at = PlaceOf(g, name).rect().center();
             g.engine().input().pointerDown(pointer, at);
