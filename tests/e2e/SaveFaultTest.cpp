@@ -61,20 +61,28 @@ TEST_F(SaveFaultTest, KilledAtAnyMomentOfASaveTheFileHoldsTheOldOrTheNewValues) 
         ASSERT_GE(child, 0) << std::strerror(errno);
         if (child == 0) {
             // Says it is about to save, then saves as fast as it can, each
-            // time with new values, until killed.
+            // time with new values, until killed; says so once the first save is in.
             close(ready[0]);
+            signal(SIGPIPE, SIG_IGN); // most rounds do not wait to hear of the first save
             if (write(ready[1], "s", 1) != 1) _exit(4);
             for (int n = first;; ++n) {
                 SetSaved(n);
                 if (!SaveManager::SaveFile().ok()) _exit(3);
+                if (n == first) {
+                    [[maybe_unused]] ssize_t told = write(ready[1], "f", 1);
+                }
             }
         }
         // Timed from the child's start of saving, however slow a process starts
         // here: mostly within the first saves (the first one, or none, may
-        // finish), sometimes after many.
+        // finish), sometimes after many. Every third round waits for the first
+        // save to be in, so kills after saves happen however loaded the machine.
         close(ready[1]);
         char go = 0;
         ASSERT_EQ(read(ready[0], &go, 1), 1);
+        if (round % 3 == 0) {
+            ASSERT_EQ(read(ready[0], &go, 1), 1);
+        }
         close(ready[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % (round % 10 == 0 ? 20000 : 1500)));
         kill(child, SIGKILL);
