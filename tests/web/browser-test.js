@@ -126,8 +126,8 @@ async function tiltChosen(page, shot) {
 
 async function openGame(page) {
   const started = Date.now();
-  await page.waitForFunction('window.Module && Module.kestrunFirstFrameMs > 0', { timeout: 60000 });
-  const firstFrame = await page.evaluate('Module.kestrunFirstFrameMs');
+  await page.waitForFunction('window.Module && Module.engineFirstFrameMs > 0', { timeout: 60000 });
+  const firstFrame = await page.evaluate('Module.engineFirstFrameMs');
   await sleep(1500); // the menu's splash
   return { firstFrame, waited: Date.now() - started };
 }

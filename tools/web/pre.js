@@ -16,13 +16,13 @@
   // preference path, loaded from storage before the game starts.
   var saveDir = '/libsdl/kestrun/kestrun';
   var syncing = false, again = false;
-  Module.kestrunPersist = function () {
+  Module.enginePersist = function () {
     if (syncing) { again = true; return; }
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
       if (err) console.warn('kestrun: saving to storage failed', err);
-      if (again) { again = false; Module.kestrunPersist(); }
+      if (again) { again = false; Module.enginePersist(); }
     });
   };
   Module.preRun.push(function () {
@@ -35,7 +35,7 @@
     });
   });
   document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'hidden') Module.kestrunPersist();
+    if (document.visibilityState === 'hidden') Module.enginePersist();
   });
-  window.addEventListener('pagehide', function () { Module.kestrunPersist(); });
+  window.addEventListener('pagehide', function () { Module.enginePersist(); });
 })();

@@ -35,7 +35,7 @@
       if (c.state !== 'running') c.resume().catch(function () {});
     });
     // iOS asks the player before it sends motion events; only once TILT is chosen.
-    if (window.Module.kestrunWantsMotion && !askedMotion && window.DeviceMotionEvent &&
+    if (window.Module.engineWantsMotion && !askedMotion && window.DeviceMotionEvent &&
         typeof DeviceMotionEvent.requestPermission === 'function') {
       askedMotion = true;
       DeviceMotionEvent.requestPermission().catch(function () { askedMotion = false; });

@@ -36,8 +36,8 @@ void Frame(void*) {
         return;
     }
     // For the page's tests: when the first frame reached the screen, and that frames go on.
-    if (e.frames() == 1) EM_ASM({ Module.kestrunFirstFrameMs = performance.now(); });
-    EM_ASM({ Module.kestrunFrames = $0; }, static_cast<double>(e.frames()));
+    if (e.frames() == 1) EM_ASM({ Module.engineFirstFrameMs = performance.now(); });
+    EM_ASM({ Module.engineFrames = $0; }, static_cast<double>(e.frames()));
     if (e.quitting()) {
         emscripten_cancel_main_loop();
         e.shutdown();

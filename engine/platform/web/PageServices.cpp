@@ -23,12 +23,12 @@ bool Application::Share(const std::string& text) {
 }
 
 void Application::UseDeviceMotion(bool on) {
-    EM_ASM({ Module.kestrunWantsMotion = !!$0; }, on ? 1 : 0);
+    EM_ASM({ Module.engineWantsMotion = !!$0; }, on ? 1 : 0);
 }
 
 void PersistDataFolder() {
     EM_ASM({
-        if (Module.kestrunPersist) Module.kestrunPersist();
+        if (Module.enginePersist) Module.enginePersist();
     });
 }
 
