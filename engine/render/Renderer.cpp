@@ -19,6 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageHeader.h"
+#include "engine/render/SoftImage.h"
 #include "engine/render/SpriteAnimation.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -38,11 +39,9 @@ constexpr size_t kMaxTextBytes = 1u << 20;
 constexpr uint64_t kScaledMaxAge = 120;
 constexpr size_t kMaxScaledBytes = 64u << 20;
 // A see-through copy up to this size keeps its transparency in its pixels (a
-// copy with an alpha change leaves SDL's fast blend); bigger ones, which may be
+// copy with an alpha change leaves the fast blend); bigger ones, which may be
 // fading a whole screen, would make a copy a frame.
 constexpr int kBakedAlphaMaxPixels = 512 * 512;
-// See-through fills are copies of a strip this high, tiled.
-constexpr int kFillStrip = 32;
 
 Uint8 To8(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -185,8 +184,6 @@ struct Renderer::Impl {
         mutable int decoded = 0;      // times decoded again
         std::string name;
     };
-    // The key of see-through fill strips among the scaled copies.
-    const Tex stripKey{};
     // A sprite scaled once to a drawn size: software copies at their own size
     // are plain row copies, while scaling in every copy costs most of a frame.
     // Tinted sprites keep their tint in the copy too: a colour change in
@@ -204,7 +201,7 @@ struct Renderer::Impl {
         }
     };
     struct Scaled {
-        SDL_Texture* tex = nullptr;
+        std::unique_ptr<SoftImage> image;
         size_t bytes = 0;
         uint64_t used = 0;
     };
@@ -219,7 +216,8 @@ struct Renderer::Impl {
     std::string regularFont, boldFont;
     std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts;
     struct TextTex {
-        SDL_Texture* tex = nullptr;
+        SDL_Texture* tex = nullptr;      // drawn by SDL's renderer
+        std::unique_ptr<SoftImage> soft; // or, software drawing, by our own copy
         int w = 0, h = 0;
         uint64_t used = 0;
     };
@@ -236,14 +234,12 @@ struct Renderer::Impl {
 
     ~Impl() {
         if (window) SDL_DelEventWatch(WatchWindow, this);
-        for (auto& [k, t] : scaled)
-            SDL_DestroyTexture(t.tex);
         for (auto& [n, t] : sprites) {
             if (t.tex) SDL_DestroyTexture(t.tex);
             if (t.pixels) SDL_FreeSurface(t.pixels);
         }
         for (auto& [k, t] : texts)
-            SDL_DestroyTexture(t.tex);
+            if (t.tex) SDL_DestroyTexture(t.tex);
         for (auto& [k, f] : fonts)
             if (f) TTF_CloseFont(f);
         if (sdl) SDL_DestroyRenderer(sdl);
@@ -410,15 +406,32 @@ struct Renderer::Impl {
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), fg);
         if (!s) return nullptr;
         TextTex t;
-        t.tex = SDL_CreateTextureFromSurface(sdl, s);
         t.w = s->w;
         t.h = s->h;
         t.used = frame;
-        SDL_FreeSurface(s);
-        if (!t.tex) return nullptr;
-        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        if (software) {
+            t.soft = std::make_unique<SoftImage>(s);
+        } else {
+            t.tex = SDL_CreateTextureFromSurface(sdl, s);
+            SDL_FreeSurface(s);
+            if (!t.tex) return nullptr;
+            SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        }
         textBytes += BytesOf(t);
-        return &(texts[key] = t);
+        return &(texts[key] = std::move(t));
+    }
+
+    // A text line with its top left at (x, y), faded by alpha.
+    void copyText(const TextTex& t, float x, float y, float alpha) {
+        if (t.soft) {
+            // Placed as SDL's software renderer places a copy: whole pixels, toward zero.
+            const int tx = viewX + static_cast<int>(x), ty = static_cast<int>(y);
+            SDL_Surface* on = canvas();
+            unhidden(ty, ty + t.h,
+                     [&](SDL_Rect c) { t.soft->draw(on, c, tx, ty, nullptr, true, To8(alpha)); });
+        } else
+            copy(t.tex, nullptr, {x, y, static_cast<float>(t.w), static_cast<float>(t.h)},
+                 Color{1, 1, 1, alpha});
     }
 
     // Drops a sprite's texture and everything made from it.
@@ -428,7 +441,6 @@ struct Renderer::Impl {
         for (auto it = scaled.begin(); it != scaled.end();) {
             if (it->first.of == &t) {
                 scaledBytes -= it->second.bytes;
-                SDL_DestroyTexture(it->second.tex);
                 it = scaled.erase(it);
             } else {
                 ++it;
@@ -444,36 +456,88 @@ struct Renderer::Impl {
         return {of, sw, sh, (Uint32{r} << 24) | (Uint32{g} << 16) | (Uint32{b} << 8) | a};
     }
 
-    SDL_Texture* findScaled(const ScaledKey& key) {
-        auto it = scaled.find(key);
-        if (it == scaled.end()) return nullptr;
-        it->second.used = frame;
-        return it->second.tex;
-    }
-
-    // Takes `tex` (or nothing) into the cache, counted against its budget.
-    SDL_Texture* keepScaled(const ScaledKey& key, SDL_Texture* tex) {
-        if (!tex) return nullptr;
-        size_t bytes = static_cast<size_t>(key.w) * static_cast<size_t>(key.h) * 4;
-        scaled[key] = Scaled{tex, bytes, frame};
-        scaledBytes += bytes;
-        return tex;
-    }
-
-    SDL_Texture* scaledFor(const Tex& t, int sw, int sh, Uint8 r, Uint8 g, Uint8 b, Uint8 a = 255) {
+    SoftImage* scaledFor(const Tex& t, int sw, int sh, Uint8 r, Uint8 g, Uint8 b, Uint8 a = 255) {
         const ScaledKey key = KeyOf(&t, sw, sh, r, g, b, a);
-        if (SDL_Texture* kept = findScaled(key)) return kept;
+        if (auto it = scaled.find(key); it != scaled.end()) {
+            it->second.used = frame;
+            return it->second.image.get();
+        }
         if (!pixelsOf(t)) return nullptr;
         t.sizedAt = frame;
         SDL_Surface* s = MakeSurfaceLike(t.pixels, sw, sh);
         if (!s) return nullptr;
-        SDL_Texture* tex = nullptr;
-        if (SDL_SoftStretchLinear(t.pixels, nullptr, s, nullptr) == 0) {
-            if (key.tint != 0xFFFFFFFF) Tint(s, r, g, b, a);
-            tex = SDL_CreateTextureFromSurface(sdl, s);
+        if (SDL_SoftStretchLinear(t.pixels, nullptr, s, nullptr) != 0) {
+            SDL_FreeSurface(s);
+            return nullptr;
         }
-        SDL_FreeSurface(s);
-        return keepScaled(key, tex);
+        if (key.tint != 0xFFFFFFFF) Tint(s, r, g, b, a);
+        auto image = std::make_unique<SoftImage>(s);
+        const size_t bytes = image->bytes();
+        SoftImage* kept = image.get();
+        scaled[key] = Scaled{std::move(image), bytes, frame};
+        scaledBytes += bytes;
+        return kept;
+    }
+
+    // Software drawing: the surface the frame is drawn on, with everything
+    // SDL's renderer was given before now on it.
+    SDL_Surface* canvas() {
+        SDL_RenderFlush(sdl);
+        return window ? SDL_GetWindowSurface(window) : target;
+    }
+    SDL_Rect clip() const { return {viewX, 0, viewW, h}; }
+
+    // Software drawing: rows that something opaque drawn later covers across
+    // the whole screen (the road under the banner) are not drawn at all.
+    struct Cover {
+        size_t cmd;
+        int from, to;
+    };
+    std::vector<Cover> covers;
+    std::vector<std::pair<int, int>> hidden;
+    size_t current = 0; // the command being carried out
+
+    void findCovers() {
+        covers.clear();
+        if (!software) return;
+        for (size_t i = 0; i < used; ++i) {
+            const Cmd& c = cmds[i];
+            const bool fillCmd = c.kind == Cmd::Kind::Fill;
+            const bool solid =
+                c.color.a >= 1 && (fillCmd || (c.kind == Cmd::Kind::Sprite && c.tex->opaque && c.angle == 0 &&
+                                               c.flip == SDL_FLIP_NONE && c.fill >= 1));
+            if (!solid) continue;
+            // Whole pixels, as they are drawn.
+            const int x = static_cast<int>(c.dst.x), y = static_cast<int>(c.dst.y);
+            int cw = static_cast<int>(c.dst.w), ch = static_cast<int>(c.dst.h);
+            if (fillCmd) cw = std::max(cw, 1), ch = std::max(ch, 1);
+            if (x <= 0 && x + cw >= viewW && ch > 0) covers.push_back({i, y, y + ch});
+        }
+    }
+
+    // Calls draw(clip) for each stretch of rows [from, to) nothing drawn later hides.
+    template <class Draw> void unhidden(int from, int to, Draw&& draw) {
+        SDL_Rect c = clip();
+        from = std::max(from, 0);
+        to = std::min(to, h);
+        if (from >= to) return;
+        hidden.clear();
+        for (const Cover& k : covers)
+            if (k.cmd > current && k.to > from && k.from < to) hidden.emplace_back(k.from, k.to);
+        std::sort(hidden.begin(), hidden.end());
+        int at = from;
+        for (auto [a, b] : hidden) {
+            if (a > at) {
+                c.y = at;
+                c.h = a - at;
+                draw(c);
+            }
+            at = std::max(at, b);
+            if (at >= to) return;
+        }
+        c.y = at;
+        c.h = to - at;
+        draw(c);
     }
 
     // The colour and alpha change a copy would make, as SDL makes it (x * mod / 255).
@@ -500,7 +564,6 @@ struct Renderer::Impl {
         for (auto it = scaled.begin(); it != scaled.end();) {
             if (frame - it->second.used > kScaledMaxAge) {
                 scaledBytes -= it->second.bytes;
-                SDL_DestroyTexture(it->second.tex);
                 it = scaled.erase(it);
             } else {
                 ++it;
@@ -512,7 +575,6 @@ struct Renderer::Impl {
                 if (it->second.used < oldest->second.used) oldest = it;
             if (oldest == scaled.end() || oldest->second.used == frame) break; // all needed now
             scaledBytes -= oldest->second.bytes;
-            SDL_DestroyTexture(oldest->second.tex);
             scaled.erase(oldest);
         }
     }
@@ -529,14 +591,16 @@ struct Renderer::Impl {
             bool holdsAlpha = !t.opaque || SDL_ISPIXELFORMAT_ALPHA(solidFormat);
             bool bake = c.a < 1 && holdsAlpha && dw * dh <= kBakedAlphaMaxPixels;
             Uint8 alpha = bake ? To8(c.a) : 255;
-            if (SDL_Texture* s = scaledFor(t, dw, dh, To8(c.r), To8(c.g), To8(c.b), alpha)) {
+            if (SoftImage* s = scaledFor(t, dw, dh, To8(c.r), To8(c.g), To8(c.b), alpha)) {
                 int shown = fill < 1 ? std::max(1, static_cast<int>(dst.w * fill)) : dw;
                 SDL_Rect src{0, 0, shown, dh};
-                SDL_FRect to{static_cast<float>(static_cast<int>(dst.x)),
-                             static_cast<float>(static_cast<int>(dst.y)), static_cast<float>(shown),
-                             static_cast<float>(dh)};
-                copy(s, fill < 1 ? &src : nullptr, to, Color{1, 1, 1, bake ? 1 : c.a}, 0, SDL_FLIP_NONE,
-                     t.opaque && !bake);
+                const Uint8 fade = bake ? 255 : To8(c.a);
+                const int x = viewX + static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+                SDL_Surface* on = canvas();
+                unhidden(y, y + dh, [&](SDL_Rect clipped) {
+                    s->draw(on, clipped, x, y, fill < 1 ? &src : nullptr, !t.opaque || bake || fade < 255,
+                            fade);
+                });
                 return;
             }
         }
@@ -558,7 +622,7 @@ struct Renderer::Impl {
         for (auto it = texts.begin(); it != texts.end();) {
             if (frame - it->second.used > kTextMaxAge || (full && it->second.used != frame)) {
                 textBytes -= BytesOf(it->second);
-                SDL_DestroyTexture(it->second.tex);
+                if (it->second.tex) SDL_DestroyTexture(it->second.tex);
                 it = texts.erase(it);
             } else {
                 ++it;
@@ -643,8 +707,10 @@ struct Renderer::Impl {
             const SDL_Rect inside{viewX, 0, viewW, h};
             SDL_RenderSetViewport(sdl, &inside);
         }
+        findCovers();
         for (size_t i = 0; i < used; ++i) {
             const Cmd& c = cmds[i];
+            current = i;
             switch (c.kind) {
             case Cmd::Kind::Clear:
                 SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
@@ -669,35 +735,27 @@ struct Renderer::Impl {
         }
     }
 
-    // A strip of one see-through colour, made once.
-    SDL_Texture* fillStrip(int sw, int sh, Color c) {
-        Uint8 r = To8(c.r), g = To8(c.g), b = To8(c.b), a = To8(c.a);
-        const ScaledKey key = KeyOf(&stripKey, sw, sh, r, g, b, a);
-        if (SDL_Texture* kept = findScaled(key)) return kept;
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!s) return nullptr;
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, a));
-        SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, s);
-        SDL_FreeSurface(s);
-        return keepScaled(key, tex);
-    }
-
     void fill(SDL_FRect f, Color c) {
-        // A blended copy costs less than half what SDL's blended fill does.
-        if (software && c.a < 1) {
-            int x = static_cast<int>(f.x), y = static_cast<int>(f.y);
-            int fw = std::max(1, static_cast<int>(f.w)), fh = std::max(1, static_cast<int>(f.h));
-            if (SDL_Texture* strip = fillStrip(fw, std::min(fh, kFillStrip), c)) {
-                SDL_SetTextureColorMod(strip, 255, 255, 255);
-                SDL_SetTextureAlphaMod(strip, 255);
-                SDL_SetTextureBlendMode(strip, SDL_BLENDMODE_BLEND);
-                for (int at = 0; at < fh; at += kFillStrip) {
-                    int rows = std::min(kFillStrip, fh - at);
-                    SDL_Rect src{0, 0, fw, rows}, dst{x, y + at, fw, rows};
-                    SDL_RenderCopy(sdl, strip, &src, &dst);
-                }
-                return;
+        // SDL's blended fill costs several times what our blend does.
+        if (software) {
+            // Whole pixels, as SDL's software renderer takes them.
+            const SDL_Rect r{static_cast<int>(f.x), static_cast<int>(f.y), std::max(1, static_cast<int>(f.w)),
+                             std::max(1, static_cast<int>(f.h))};
+            if (c.a < 1) {
+                SDL_Surface* on = canvas();
+                const SDL_Rect at{viewX + r.x, r.y, r.w, r.h};
+                unhidden(r.y, r.y + r.h, [&](SDL_Rect clipped) {
+                    BlendFill(on, clipped, at, To8(c.r), To8(c.g), To8(c.b), To8(c.a));
+                });
+            } else {
+                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(sdl, To8(c.r), To8(c.g), To8(c.b), 255);
+                unhidden(r.y, r.y + r.h, [&](SDL_Rect clipped) {
+                    const SDL_Rect part{r.x, clipped.y, r.w, clipped.h};
+                    SDL_RenderFillRect(sdl, &part);
+                });
             }
+            return;
         }
         SDL_SetRenderDrawBlendMode(sdl, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(sdl, To8(c.r), To8(c.g), To8(c.b), To8(c.a));
@@ -1130,20 +1188,15 @@ void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) 
                 // Whole pixels keep glyphs sharp.
                 x = std::round(x);
                 float yy = std::round(y);
-                auto fw = static_cast<float>(t->w), fh = static_cast<float>(t->h);
-                auto seeThrough = [](Color c) { return Color{1, 1, 1, c.a}; };
                 if (st.shadowOffset.x != 0 || st.shadowOffset.y != 0)
                     if (const Impl::TextTex* sh = m.textLine(font, fontKey, line, st.shadowColor))
-                        m.copy(sh->tex, nullptr, {x + st.shadowOffset.x, yy - st.shadowOffset.y, fw, fh},
-                               seeThrough(st.shadowColor));
+                        m.copyText(*sh, x + st.shadowOffset.x, yy - st.shadowOffset.y, st.shadowColor.a);
                 if (outlineFont)
                     if (const Impl::TextTex* o = m.textLine(outlineFont, outlineKey, line, st.outlineColor)) {
                         auto ol = static_cast<float>(outline);
-                        m.copy(o->tex, nullptr,
-                               {x - ol, yy - ol, static_cast<float>(o->w), static_cast<float>(o->h)},
-                               seeThrough(st.outlineColor));
+                        m.copyText(*o, x - ol, yy - ol, st.outlineColor.a);
                     }
-                m.copy(t->tex, nullptr, {x, yy, fw, fh}, seeThrough(st.color));
+                m.copyText(*t, x, yy, st.color.a);
             }
         }
         y += skip;

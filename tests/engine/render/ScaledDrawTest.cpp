@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/core/Assets.h"
 #include "engine/core/World.h"
@@ -158,6 +159,39 @@ TEST_F(ScaledDrawTest, SeeThroughSpritesAndFillsBlendAndFollowTheirAlpha) {
         for (int y : {0, 31, 32, 49})
             EXPECT_TRUE(near(b.pixel(10, y), c.atFill)) << y << ": " << int(b.pixel(10, y).r);
         EXPECT_EQ(b.pixel(10, 50), background); // just above the box
+    }
+}
+
+// What an opaque band drawn over the whole width hides is not drawn; the
+// rest of the frame, and what is drawn over the band, is as it would be.
+struct BandsLayer : DrawLayer {
+    void drawLayer(World&, Renderer& r) override {
+        r.fillRect({0, 0, 90, 20.6f}, {0, 0, 1, 1});  // whole pixels: rows 1 to 20 from the bottom
+        r.fillRect({0, 10, 90, 20}, {1, 1, 1, 0.5f}); // over the band and above it
+        r.fillRect({0, 140, 90, 20}, {1, 0, 0, 1});   // the top, hidden by the next
+        r.fillRect({0, 140, 90, 20}, {0, 1, 0, 1});
+    }
+};
+
+TEST_F(ScaledDrawTest, BandsOverTheWholeWidthHideOnlyWhatIsUnderThem) {
+    const Rgba grey{90, 90, 90, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+    ASSERT_TRUE(r->registerSprite("wall", SolidPng(8, 8, grey)));
+    sprite("wall", {6, 10.5f}); // the whole view: no clear under it
+    BandsLayer bands;
+    r->addLayer(&bands);
+    for (int i = 0; i < 2; ++i) { // the first frame, and one over it
+        r->invalidate();
+        Bitmap b = frame();
+        EXPECT_EQ(b.pixel(45, 0), grey); // the band's fraction of a row is not drawn
+        EXPECT_EQ(b.pixel(45, 5), blue);
+        auto rgb = [&](int y) {
+            Rgba p = b.pixel(45, y);
+            return std::vector<int>{p.r, p.g, p.b};
+        };
+        EXPECT_EQ(rgb(15), (std::vector<int>{127, 127, 253})); // blended over the band
+        EXPECT_EQ(rgb(25), (std::vector<int>{171, 171, 171})); // and over the wall
+        EXPECT_EQ(b.pixel(45, 80), grey);
+        EXPECT_EQ(b.pixel(45, 150), green);
     }
 }
 
