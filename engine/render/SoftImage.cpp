@@ -19,7 +19,7 @@ namespace {
 
 // Clear or solid stretches shorter than this are blended with their
 // neighbours: a blend handles them exactly, and fewer spans cost less.
-constexpr int kMinSpan = 8;
+constexpr int kMinSpan = 16;
 
 // Frames whose colours sit where an ARGB8888 pixel has them (RGB888, ARGB8888).
 bool RgbLike(const SDL_Surface* s) {
