@@ -218,7 +218,7 @@ void SoftImage::draw(SDL_Surface* dst, const SDL_Rect& clip, int x, int y, const
     if (x0 >= x1 || y0 >= y1) return;
     const int sx0 = s.x + x0 - x, sx1 = sx0 + x1 - x0;
     if (!blend) {
-        bool streamed = false;
+        [[maybe_unused]] bool streamed = false; // only the SSE2 build streams
         for (int row = y0; row < y1; ++row)
             streamed |= CopyRow(RowOf(dst, row) + x0, RowOf(pixels_, s.y + row - y) + sx0, x1 - x0);
 #if defined(__SSE2__)
