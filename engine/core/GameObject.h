@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Handle.h"
@@ -10,6 +12,15 @@
 namespace engine {
 
 class Component;
+
+// c as a T, or null. A final T is told by its exact type: far cheaper than
+// searching the class tree, and scenes are scanned for components every frame.
+template <class T, class C> T* ComponentAs(C* c) {
+    if constexpr (std::is_final_v<T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
 class World;
 
 class GameObject {
@@ -41,7 +52,7 @@ class GameObject {
     }
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> T* GetComponentInChildren() const;

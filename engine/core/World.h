@@ -81,7 +81,7 @@ class World {
         for (auto& o : objects_)
             if (!o->destroying_)
                 for (auto& c : o->components_)
-                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                    if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }

@@ -6,7 +6,7 @@ namespace engine {
 
 // Orthographic view: shows orthographicSize world units above and below its
 // position; the width follows the screen's shape.
-class Camera : public Component {
+class Camera final : public Component {
   public:
     float orthographicSize = 5;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};

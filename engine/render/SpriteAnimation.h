@@ -8,7 +8,7 @@
 namespace engine {
 
 // Flips through sprite names on the object's SpriteRenderer, in game time.
-class SpriteAnimation : public Component {
+class SpriteAnimation final : public Component {
   public:
     std::vector<std::string> frames;
     float fps = 12;

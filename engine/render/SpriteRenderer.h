@@ -8,7 +8,7 @@ namespace engine {
 
 // Draws a sprite centred on its object, `size` world units across (times the
 // object's scale), turned by its z angle. Higher sortingOrder draws on top.
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
   public:
     std::string sprite = "square"; // data/sprites/NAME.png, or "square" / "circle"
     Vec2 size{1, 1};

@@ -7,7 +7,7 @@ namespace engine {
 
 // The root of an interface tree, drawn over the world. Higher sortingOrder
 // draws later (on top). A canvas inside another canvas's tree is part of it.
-class Canvas : public Component {
+class Canvas final : public Component {
   public:
     int sortingOrder = 0;
 
