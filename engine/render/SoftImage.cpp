@@ -192,6 +192,7 @@ void SoftImage::findSpans() {
 
 void SoftImage::draw(SDL_Surface* dst, const SDL_Rect& clip, int x, int y, const SDL_Rect* src, bool blend,
                      uint8_t alpha) {
+    if (!dst) return; // a window without a surface (minimised to nothing)
     const bool fast = alpha == 255 && !SDL_MUSTLOCK(dst) &&
                       (blend ? pixels_->format->format == SDL_PIXELFORMAT_ARGB8888 && RgbLike(dst)
                              : pixels_->format->format == dst->format->format);
@@ -246,7 +247,7 @@ void SoftImage::draw(SDL_Surface* dst, const SDL_Rect& clip, int x, int y, const
 
 void BlendFill(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& r, uint8_t red, uint8_t green,
                uint8_t blue, uint8_t alpha) {
-    if (alpha == 0) return;
+    if (!dst || alpha == 0) return;
     const uint32_t argb = (uint32_t{alpha} << 24) | (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
     if (!RgbLike(dst) || SDL_MUSTLOCK(dst)) {
         SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
