@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 
+#include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/platform/Engine.h"
 #include "engine/render/Renderer.h"
@@ -57,6 +59,28 @@ TEST(Engine, VsyncAndTheScreensaverFollowTheScreenSettings) {
         EXPECT_EQ(e.vsync(), st.vsync);
         EXPECT_EQ(e.screenSaverAllowed(), st.screenSaver) << "sleepTimeout " << st.sleepTimeout;
     }
+}
+
+// A frame like the last is not shown, so the display does not pace it: the
+// loop must, or a paused game spins a whole core.
+struct CountFrames : engine::Component {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    int frames = 0;
+    void Update() override {
+        ++frames;
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(500))
+            gameObject().world().Quit();
+    }
+};
+
+TEST(Engine, UnchangedFramesWithVsyncKeepTheFrameRate) {
+    Engine e(Windowed());
+    e.world().screen().vSyncCount = 1;
+    e.world().screen().targetFrameRate = 60;
+    auto& count = e.world().CreateObject("counter").AddComponent<CountFrames>();
+    e.run();
+    EXPECT_GE(count.frames, 5);
+    EXPECT_LE(count.frames, 45); // 30 at 60 frames a second
 }
 
 } // namespace
