@@ -117,9 +117,6 @@ EOF
     chmod +x "$work/window.sh" "$work/memory.sh"
     xvfb="xvfb-run -a -s \"-screen 0 1280x1024x24\""
     vx() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
-    # Ten minutes: alongside the rest (one core each).
-    vx "$work/memory.sh" "$bin" "$(fresh)" >"$work/wmemory" &
-    wmem=$!
     d=$(fresh)
     menu=$(vx "$work/window.sh" "$bin" 3 20 "$d" | cut -d' ' -f1)
     wstart=$(sed -n 's/.*"event":"startup".*"ms":\([0-9.]*\).*/\1/p' "$d/trace.jsonl" | head -n 1)
@@ -137,6 +134,10 @@ EOF
         "$xvfb $bin --autopilot (from 15 s, 20 s)"
     row "start-up, windowed, first frame shown (ms)" "<= 150" "${wstart:-?}" "$(le "${wstart:-1e9}" 150)" \
         "$xvfb $bin --trace T (the startup event)"
+    # Ten minutes: alongside the rest (one core each), but only once the CPU
+    # figures above are in, which a second game and display would inflate.
+    vx "$work/memory.sh" "$bin" "$(fresh)" >"$work/wmemory" &
+    wmem=$!
 else
     row "windowed CPU, memory and start-up" "<= 2/3/7 %, <= 45/46 MB, <= 150 ms" "not measured (no xvfb-run)" no "-"
 fi
