@@ -10,6 +10,25 @@ bool Context::bind() const {
     return true;
 }
 
+void Context::wake() {
+    if (!asleep) return;
+    asleep = false;
+    resumeDevice(device);
+}
+
+bool Context::sleepIfQuiet() {
+    if (asleep) return true;
+    if (!pauseDevice || !bind()) return false;
+    for (ALuint s : sources) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(s, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) return false;
+    }
+    pauseDevice(device);
+    asleep = true;
+    return true;
+}
+
 void Context::removeSource(ALuint s) {
     std::erase(sources, s);
     std::erase(pausedSources, s);

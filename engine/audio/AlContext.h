@@ -14,6 +14,10 @@ struct Context {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr; // loopback devices only
+    // A system device's mixer can be stopped while nothing sounds (ALC_SOFT_pause_device).
+    LPALCDEVICEPAUSESOFT pauseDevice = nullptr;
+    LPALCDEVICERESUMESOFT resumeDevice = nullptr;
+    bool asleep = false;
 
     // Every source of every player, so the device can pause and resume them together.
     std::vector<ALuint> sources;
@@ -28,6 +32,11 @@ struct Context {
     // False when there is no OpenAL behind this context: then every call is a no-op.
     // OpenAL has one current context per process, so each entry point binds its own first.
     bool bind() const;
+
+    // Starts a sleeping mixer again; call before anything is played.
+    void wake();
+    // Stops the mixer when no source is playing; false when something still plays.
+    bool sleepIfQuiet();
 
     void addSource(ALuint s) { sources.push_back(s); }
     void removeSource(ALuint s);

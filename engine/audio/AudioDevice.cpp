@@ -130,6 +130,13 @@ AudioDevice AudioDevice::openSystem(const char* deviceName) {
     }
     if (c->context) {
         setUpContext(*c);
+        if (alcIsExtensionPresent(c->device, "ALC_SOFT_pause_device")) {
+            c->pauseDevice =
+                reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(c->device, "alcDevicePauseSOFT"));
+            c->resumeDevice =
+                reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(c->device, "alcDeviceResumeSOFT"));
+            if (!c->resumeDevice) c->pauseDevice = nullptr;
+        }
         AudioFormat f;
         ALCint rate = 0;
         alcGetIntegerv(c->device, ALC_FREQUENCY, 1, &rate);
@@ -166,7 +173,17 @@ double AudioDevice::secondsRendered() const {
 }
 
 std::size_t AudioDevice::render(double seconds) {
-    if (mode_ == Mode::System || !(seconds > 0.0)) return 0;
+    if (!(seconds > 0.0)) return 0;
+    if (mode_ == Mode::System) {
+        // A silent menu or pause panel should not keep a mixer thread waking
+        // dozens of times a second; playing anything wakes it.
+        quietSeconds_ += seconds;
+        if (quietSeconds_ >= kSleepAfterSeconds) {
+            quietSeconds_ = 0.0;
+            if (ctx_) ctx_->sleepIfQuiet();
+        }
+        return 0;
+    }
     secondsRequested_ += seconds;
     const auto due = static_cast<std::size_t>(std::llround(secondsRequested_ * format_.sampleRate));
     return due > framesRendered_ ? mix(due - framesRendered_) : 0;
@@ -242,12 +259,17 @@ void AudioDevice::resumeAll() {
     if (!ctx_ || !ctx_->paused) return;
     ctx_->paused = false;
     if (!ctx_->bind()) return;
+    if (!ctx_->pausedSources.empty()) ctx_->wake();
     for (ALuint s : ctx_->pausedSources) {
         ALint state = 0;
         alGetSourcei(s, AL_SOURCE_STATE, &state);
         if (state == AL_PAUSED) alSourcePlay(s); // a source stopped meanwhile stays stopped
     }
     ctx_->pausedSources.clear();
+}
+
+bool AudioDevice::mixerAsleep() const {
+    return ctx_ && ctx_->asleep;
 }
 
 bool AudioDevice::paused() const {

@@ -3,7 +3,7 @@
 //
 // Call render(frameSeconds) once per game frame in every mode: a loopback device mixes exactly the
 // samples due for that frame, which keeps headless runs deterministic; the system device mixes on
-// its own and ignores it.
+// its own and only uses it to notice when it has nothing to mix.
 
 #include "engine/audio/Wav.h"
 
@@ -72,6 +72,10 @@ class AudioDevice {
     void pauseAll();
     void resumeAll();
     bool paused() const;
+    // A system device stops its mixer within a second of the last sound
+    // ending (checked by render()) and starts it again for the next one.
+    bool mixerAsleep() const;
+    static constexpr double kSleepAfterSeconds = 1.0;
 
     // Scales everything that is heard (OpenAL's listener gain).
     void setMasterVolume(float volume);
@@ -89,6 +93,7 @@ class AudioDevice {
     std::shared_ptr<audio_detail::Context> ctx_;
     std::size_t framesRendered_ = 0;
     double secondsRequested_ = 0.0;
+    double quietSeconds_ = 0.0;
     bool capture_ = false;
     std::vector<float> captured_;
     std::vector<float> scratch_;

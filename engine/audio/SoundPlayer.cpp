@@ -146,6 +146,7 @@ void SoundPlayer::play() {
     alSourceStop(s_->source);
     alSourcei(s_->source, AL_BUFFER, static_cast<ALint>(s_->clip->buffer()));
     alSourcei(s_->source, AL_LOOPING, s_->loop ? AL_TRUE : AL_FALSE);
+    s_->ctx->wake();
     alSourcePlay(s_->source);
 }
 
@@ -186,6 +187,7 @@ void SoundPlayer::playOneShot(std::shared_ptr<const AudioClip> clip, float volum
     alSourcei(v->source, AL_BUFFER, static_cast<ALint>(v->clip->buffer()));
     alSourcef(v->source, AL_GAIN, s_->volume * v->scale);
     alSourcef(v->source, AL_PITCH, s_->pitch);
+    s_->ctx->wake();
     alSourcePlay(v->source);
 }
 

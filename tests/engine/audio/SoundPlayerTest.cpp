@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numbers>
+#include <thread>
 
 #include "tests/support/TempFolder.h"
 
@@ -222,6 +224,46 @@ TEST(AudioDeviceTest, AMissingOutputRunsSilentWithOneLineAndPlayersKeepTime) {
     device.render(0.05);
     EXPECT_FALSE(player.isPlaying()) << "0.25 s at pitch 2 lasts 0.125 s";
     EXPECT_TRUE(device.captured().empty());
+}
+
+// Waits up to a few seconds of real time for a system device's own mixer.
+template <class F> bool Eventually(F done) {
+    for (int i = 0; i < 500; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+TEST(AudioDeviceTest, ASystemMixerSleepsWhileNothingSoundsAndWakesForTheNextSound) {
+    auto device = AudioDevice::openSystem();
+    if (device.mode() != AudioDevice::Mode::System) GTEST_SKIP() << "no output device (the null one)";
+    auto clip = AudioClip::fromSamples(device, std::vector<float>(kRate / 20, kAmp), kRate); // 0.05 s
+    SoundPlayer player(device);
+
+    player.playOneShot(clip);
+    device.render(AudioDevice::kSleepAfterSeconds);
+    EXPECT_FALSE(device.mixerAsleep()) << "a sound is playing";
+    ASSERT_TRUE(Eventually([&] { return player.oneShotsPlaying() == 0; }));
+    device.render(AudioDevice::kSleepAfterSeconds / 2);
+    EXPECT_FALSE(device.mixerAsleep()) << "not quiet for long enough yet";
+    device.render(AudioDevice::kSleepAfterSeconds / 2);
+    EXPECT_TRUE(device.mixerAsleep());
+
+    // Asleep, a new sound would never end: the mixer must be running again.
+    player.playOneShot(clip);
+    EXPECT_FALSE(device.mixerAsleep());
+    EXPECT_TRUE(Eventually([&] { return player.oneShotsPlaying() == 0; })) << "the one-shot never finished";
+
+    // A loop frozen by pauseAll lets the mixer sleep, and plays on after resumeAll.
+    player.setClip(clip);
+    player.play();
+    device.pauseAll();
+    device.render(AudioDevice::kSleepAfterSeconds);
+    EXPECT_TRUE(device.mixerAsleep());
+    device.resumeAll();
+    EXPECT_FALSE(device.mixerAsleep());
+    EXPECT_TRUE(Eventually([&] { return !player.isPlaying(); })) << "the resumed sound never finished";
 }
 
 } // namespace
