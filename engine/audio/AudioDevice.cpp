@@ -130,6 +130,8 @@ AudioDevice AudioDevice::openSystem(const char* deviceName) {
     }
     if (c->context) {
         setUpContext(*c);
+#ifndef __EMSCRIPTEN__
+        // (The browser mixes outside the game, and its audio may only start again on a tap.)
         if (alcIsExtensionPresent(c->device, "ALC_SOFT_pause_device")) {
             c->pauseDevice =
                 reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(c->device, "alcDevicePauseSOFT"));
@@ -137,6 +139,7 @@ AudioDevice AudioDevice::openSystem(const char* deviceName) {
                 reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(c->device, "alcDeviceResumeSOFT"));
             if (!c->resumeDevice) c->pauseDevice = nullptr;
         }
+#endif
         AudioFormat f;
         ALCint rate = 0;
         alcGetIntegerv(c->device, ALC_FREQUENCY, 1, &rate);

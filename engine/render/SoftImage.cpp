@@ -111,6 +111,7 @@ bool CopyRow(uint32_t* dst, const uint32_t* src, int n) {
         for (; (reinterpret_cast<uintptr_t>(dst + i) & 15) != 0; ++i)
             dst[i] = src[i];
         for (; i + 16 <= n; i += 16) {
+            _mm_prefetch(reinterpret_cast<const char*>(src + i) + 1024, _MM_HINT_T0);
             const auto* s = reinterpret_cast<const __m128i*>(src + i);
             auto* d = reinterpret_cast<__m128i*>(dst + i);
             const __m128i a = _mm_loadu_si128(s), b = _mm_loadu_si128(s + 1), c = _mm_loadu_si128(s + 2),
