@@ -87,7 +87,9 @@ if command -v xvfb-run >/dev/null 2>&1; then
 bin=$1 wait=$2 secs=$3 data=$4; shift 4
 pause=no
 [ "${1:-}" = --pause ] && { pause=yes; shift; }
-SDL_VIDEODRIVER= "$bin" --data-dir "$data" --trace "$data/trace.jsonl" "$@" >/dev/null 2>&1 &
+# OpenAL's null output mixes in real time as a sound card would; with no
+# output at all the game mixes nothing and reads lighter than it is.
+SDL_VIDEODRIVER= ALSOFT_DRIVERS=null "$bin" --data-dir "$data" --trace "$data/trace.jsonl" "$@" >/dev/null 2>&1 &
 pid=$!
 if [ $pause = yes ]; then
     sleep $((wait - 2))
@@ -107,7 +109,7 @@ EOF
     # memory.sh BIN DATA: the resident memory (MB) of a windowed race at 60 s and at 600 s.
     cat >"$work/memory.sh" <<'EOF'
 #!/bin/sh
-SDL_VIDEODRIVER= "$1" --data-dir "$2" --autopilot >/dev/null 2>&1 &
+SDL_VIDEODRIVER= ALSOFT_DRIVERS=null "$1" --data-dir "$2" --autopilot >/dev/null 2>&1 &
 pid=$!
 sleep 60; a=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
 sleep 540; b=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
