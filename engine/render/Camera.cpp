@@ -8,9 +8,13 @@ void Camera::Describe(Fields<Camera>& f) {
     f("orthographicSize", &Camera::orthographicSize)("backgroundColor", &Camera::backgroundColor);
 }
 
+// Asked for several times a frame: a scan that builds no list.
 Camera* Camera::main(World& w) {
-    for (Camera* c : w.FindComponents<Camera>())
-        if (c->isActiveAndEnabled()) return c;
+    for (auto& o : w.objects()) {
+        if (o->destroying()) continue;
+        for (auto& c : o->components())
+            if (Camera* cam = ComponentAs<Camera>(c.get()); cam && cam->isActiveAndEnabled()) return cam;
+    }
     return nullptr;
 }
 
