@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -419,6 +420,54 @@ struct Renderer::Impl {
         }
         textBytes += BytesOf(t);
         return &(texts[key] = std::move(t));
+    }
+
+    // The lines a text breaks into in a box this wide, kept while in use.
+    const std::vector<std::string>& wrappedLines(const std::string& text, float width, bool wrap,
+                                                 TTF_Font* font, const std::string& fontKey) {
+        std::string layoutKey = fontKey;
+        layoutKey += wrap ? 'w' : 'n';
+        layoutKey +=
+            std::to_string(static_cast<long>(std::floor(width))) + '|' + text; // widths are compared whole
+        auto found = layouts.find(layoutKey);
+        if (found == layouts.end()) {
+            std::vector<std::string> lines;
+            size_t start = 0;
+            for (;;) {
+                size_t nl = text.find('\n', start);
+                std::string para =
+                    text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+                int tw = 0, th = 0;
+                if (!wrap || para.empty() ||
+                    (TTF_SizeUTF8(font, para.c_str(), &tw, &th) == 0 && static_cast<float>(tw) <= width)) {
+                    lines.push_back(para);
+                } else {
+                    std::string cur;
+                    size_t p = 0;
+                    while (p <= para.size()) {
+                        size_t sp = para.find(' ', p);
+                        std::string word =
+                            para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
+                        std::string trial = cur.empty() ? word : cur + ' ' + word;
+                        if (!cur.empty() && TTF_SizeUTF8(font, trial.c_str(), &tw, &th) == 0 &&
+                            static_cast<float>(tw) > width) {
+                            lines.push_back(cur);
+                            cur = word;
+                        } else {
+                            cur = trial;
+                        }
+                        if (sp == std::string::npos) break;
+                        p = sp + 1;
+                    }
+                    lines.push_back(cur);
+                }
+                if (nl == std::string::npos) break;
+                start = nl + 1;
+            }
+            found = layouts.emplace(std::move(layoutKey), Impl::Layout{std::move(lines), 0}).first;
+        }
+        found->second.used = frame;
+        return found->second.lines;
     }
 
     // A text line with its top left at (x, y), faded by alpha.
@@ -1127,48 +1176,13 @@ void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) 
     if (!font) return;
 
     // Lines: the text's own breaks, then greedy word wrap to the width; the
-    // same text in the same box breaks the same way, so that is kept.
-    std::string layoutKey = fontKey;
-    layoutKey += st.wrap ? 'w' : 'n';
-    layoutKey +=
-        std::to_string(static_cast<long>(std::floor(r.width))) + '|' + text; // widths are compared whole
-    auto found = m.layouts.find(layoutKey);
-    if (found == m.layouts.end()) {
-        std::vector<std::string> lines;
-        size_t start = 0;
-        for (;;) {
-            size_t nl = text.find('\n', start);
-            std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-            int tw = 0, th = 0;
-            if (!st.wrap || para.empty() ||
-                (TTF_SizeUTF8(font, para.c_str(), &tw, &th) == 0 && static_cast<float>(tw) <= r.width)) {
-                lines.push_back(para);
-            } else {
-                std::string cur;
-                size_t p = 0;
-                while (p <= para.size()) {
-                    size_t sp = para.find(' ', p);
-                    std::string word = para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
-                    std::string trial = cur.empty() ? word : cur + ' ' + word;
-                    if (!cur.empty() && TTF_SizeUTF8(font, trial.c_str(), &tw, &th) == 0 &&
-                        static_cast<float>(tw) > r.width) {
-                        lines.push_back(cur);
-                        cur = word;
-                    } else {
-                        cur = trial;
-                    }
-                    if (sp == std::string::npos) break;
-                    p = sp + 1;
-                }
-                lines.push_back(cur);
-            }
-            if (nl == std::string::npos) break;
-            start = nl + 1;
-        }
-        found = m.layouts.emplace(std::move(layoutKey), Impl::Layout{std::move(lines), 0}).first;
-    }
-    found->second.used = m.frame;
-    const std::vector<std::string>& lines = found->second.lines;
+    // same text in the same box breaks the same way, so that is kept. A label
+    // that neither wraps nor breaks is its own one line.
+    std::span<const std::string> lines;
+    if (!st.wrap && text.find('\n') == std::string::npos)
+        lines = {&text, 1};
+    else
+        lines = m.wrappedLines(text, r.width, st.wrap, font, fontKey);
 
     const int row = static_cast<int>(st.alignment) / 3, col = static_cast<int>(st.alignment) % 3;
     const float skip = static_cast<float>(TTF_FontLineSkip(font));
