@@ -8,8 +8,9 @@
 #   PEERS_ROUNDS=1 PEERS_WAIT=8 PEERS_SECS=3 bench/peers.sh     a quick look
 #   PEERS_ONLY="kestrun sopwith" bench/peers.sh   only these (kestrun dustrac
 #                                   supertux sopwith floor floor-libs)
-#   PEERS_SHOTS=DIR bench/peers.sh  also the screen of every run at the start
-#                                   and end of its measurement, to see it in play
+#   PEERS_SHOTS=DIR bench/peers.sh  also every run's first frame (.ppm) and its
+#                                   screen at the start and end of its
+#                                   measurement, to see it in play
 #
 # The peers come from Debian (apt-get install dustracing2d supertux sopwith);
 # one that is not installed is skipped. The script needs xvfb, xauth, xdotool,
@@ -28,11 +29,13 @@
 #   in % of one core; the X server's own work is not counted, for any of them.
 # - RSS: VmRSS at the end of it.
 # - First frame: from just before the process is started until a window of
-#   that process (_NET_WM_PID) is viewable and its pixels on the screen are not
-#   all one colour, polled every 5 ms from the X server's own picture of the
-#   screen. A window just mapped is one colour (its background or the black
-#   root), so this is the first frame a player would see, whoever drew it,
-#   without trusting any game's own account of it.
+#   that process (_NET_WM_PID) is viewable and something can be seen in it on
+#   the screen (a pixel whose colour is more than an eighth of the range away
+#   from its top-left one's in some channel), polled every 5 ms from the X
+#   server's own picture of the screen. A window just mapped is one colour (its
+#   background or the black root), so this is the first frame a player sees,
+#   whoever drew it, without trusting any game's own account of it; a game
+#   that fades in counts from when its picture shows, not its first dark step.
 # The contestants, in a 540x960 window where the game allows it:
 # - Kestrun: --autopilot --window 540x960, a data folder with the feed
 #   offline; its race is under way by 15 s.
@@ -82,13 +85,15 @@ median() { sort -n | awk '{a[NR]=$1} END {if (!NR) print "?"; else print (NR % 2
 cat >"$work/firstframe.c" <<'EOF'
 /* firstframe OUT CMD [ARG...]: starts CMD, writes "pid N" to OUT at once and
  * then "ms T": milliseconds from just before the start until a window of that
- * process is viewable with more than one colour in it on the screen ("ms ?"
- * if none within 30 s or the process ended first). Then waits for CMD. */
+ * process is viewable with something to see in it on the screen ("ms ?" if
+ * none within 30 s or the process ended first). Then waits for CMD.
+ * FIRSTFRAME_PPM=FILE: that frame is also written there. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -120,49 +125,77 @@ static long pidOf(Display *d, Window w, Atom atom) {
     return pid;
 }
 
-/* Its part of the screen holds more than one colour. */
-static int drawn(Display *d, Window w) {
+static void save(XImage *im) {
+    const char *path = getenv("FIRSTFRAME_PPM");
+    FILE *f = path ? fopen(path, "wb") : NULL;
+    if (!f) return;
+    fprintf(f, "P6\n%d %d\n255\n", im->width, im->height);
+    for (int r = 0; r < im->height; r++)
+        for (int c = 0; c < im->width; c++) {
+            unsigned long p = XGetPixel(im, c, r);
+            unsigned char rgb[3] = {(unsigned char)((p & im->red_mask) >> __builtin_ctzl(im->red_mask)),
+                                    (unsigned char)((p & im->green_mask) >> __builtin_ctzl(im->green_mask)),
+                                    (unsigned char)((p & im->blue_mask) >> __builtin_ctzl(im->blue_mask))};
+            fwrite(rgb, 1, 3, f);
+        }
+    fclose(f);
+}
+
+static int channel(unsigned long p, unsigned long mask) {
+    return (int)((p & mask) >> __builtin_ctzl(mask));
+}
+
+/* Told apart by an eye: a colour channel more than an eighth of its range
+ * away (a fade-in counts from when it shows, not from its first dark step). */
+static int apart(const XImage *im, unsigned long p, unsigned long q) {
+    const unsigned long masks[3] = {im->red_mask, im->green_mask, im->blue_mask};
+    for (int i = 0; i < 3; i++) {
+        if (!masks[i]) return p != q;
+        int d = channel(p, masks[i]) - channel(q, masks[i]);
+        if ((d < 0 ? -d : d) * 8 > channel(masks[i], masks[i])) return 1;
+    }
+    return 0;
+}
+
+/* Its part of the screen when something can be seen in it, else NULL. */
+static XImage *drawn(Display *d, Window w) {
     XWindowAttributes a, ra;
     Window root = DefaultRootWindow(d), child;
     int x, y;
-    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return 0;
-    if (!XGetWindowAttributes(d, root, &ra) || !XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child)) return 0;
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return NULL;
+    if (!XGetWindowAttributes(d, root, &ra) || !XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child))
+        return NULL;
     int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
     int x1 = x + a.width < ra.width ? x + a.width : ra.width;
     int y1 = y + a.height < ra.height ? y + a.height : ra.height;
-    if (x1 <= x0 || y1 <= y0) return 0;
+    if (x1 <= x0 || y1 <= y0) return NULL;
     XImage *im = XGetImage(d, root, x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
-    if (!im) return 0;
+    if (!im) return NULL;
     int found = 0;
+    unsigned long first = XGetPixel(im, 0, 0);
     if (im->bits_per_pixel == 32) {
-        uint32_t mask = im->depth >= 32 ? 0xffffffffu : (1u << im->depth) - 1;
-        uint32_t first = *(uint32_t *)im->data & mask;
         for (int r = 0; r < im->height && !found; r++) {
             const uint32_t *row = (const uint32_t *)(im->data + (size_t)r * im->bytes_per_line);
-            for (int c = 0; c < im->width; c++)
-                if ((row[c] & mask) != first) {
-                    found = 1;
-                    break;
-                }
+            for (int c = 0; c < im->width && !found; c++)
+                found = row[c] != first && apart(im, row[c], first);
         }
     } else {
-        unsigned long first = XGetPixel(im, 0, 0);
         for (int r = 0; r < im->height && !found; r++)
-            for (int c = 0; c < im->width && !found; c++) found = XGetPixel(im, c, r) != first;
+            for (int c = 0; c < im->width && !found; c++) found = apart(im, XGetPixel(im, c, r), first);
     }
+    if (found) return im;
     XDestroyImage(im);
-    return found;
+    return NULL;
 }
 
-static int shown(Display *d, Window w, Atom atom, long pid) {
-    if (pidOf(d, w, atom) == pid && drawn(d, w)) return 1;
+static XImage *shown(Display *d, Window w, Atom atom, long pid) {
+    XImage *im = pidOf(d, w, atom) == pid ? drawn(d, w) : NULL;
     Window root, parent, *kids = NULL;
     unsigned n = 0;
-    int found = 0;
-    if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return 0;
-    for (unsigned i = 0; i < n && !found; i++) found = shown(d, kids[i], atom, pid);
+    if (im || !XQueryTree(d, w, &root, &parent, &kids, &n)) return im;
+    for (unsigned i = 0; i < n && !im; i++) im = shown(d, kids[i], atom, pid);
     if (kids) XFree(kids);
-    return found;
+    return im;
 }
 
 int main(int argc, char **argv) {
@@ -192,8 +225,11 @@ int main(int argc, char **argv) {
                 ended = 1;
                 break;
             }
-            if (shown(d, DefaultRootWindow(d), atom, pid)) {
+            XImage *im = shown(d, DefaultRootWindow(d), atom, pid);
+            if (im) {
                 ms = now() - t0;
+                save(im);
+                XDestroyImage(im);
                 break;
             }
             struct timespec t = {0, 5000000};
@@ -273,7 +309,7 @@ cc -O2 -o "$work/firstframe" "$work/firstframe.c" -lX11
 cc -O2 -o "$work/floor" "$work/floor.c" $(sdl2-config --cflags --libs)
 # shellcheck disable=SC2046
 cc -O2 -DWITH_LIBS -o "$work/floor-libs" "$work/floor.c" $(sdl2-config --cflags --libs) \
-    -lSDL2_ttf -lSDL2_image -lopenal 2>/dev/null || echo "second floor skipped: SDL_ttf, SDL_image or OpenAL headers missing"
+    -lSDL2_ttf -lSDL2_image -lopenal 2>/dev/null || true
 
 # run.sh NAME: one contestant under the display it is given; prints
 # "CPU% RSS-MB FIRST-FRAME-MS".
@@ -305,6 +341,7 @@ floor-libs)
 esac
 elapsed() { awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {print b - a}'; }
 start=$(date +%s.%N)
+[ -z "${PEERS_SHOTS:-}" ] || export FIRSTFRAME_PPM="$PEERS_SHOTS/$name-$PEERS_ROUND-first.ppm"
 "$PEERS_WORK/firstframe" "$home/first" "$@" >"$home/log" 2>&1 &
 launcher=$!
 until grep -q '^ms ' "$home/first" 2>/dev/null; do
@@ -405,7 +442,7 @@ if [ -n "${PEERS_SHOTS:-}" ]; then
     export PEERS_SHOTS
 fi
 
-# name, label, what must be there
+# add NAME LABEL FILE WHY: a contestant, if FILE is there.
 contestants=
 add() {
     case " ${PEERS_ONLY:-$1} " in *" $1 "*) ;; *) return 0 ;; esac
@@ -414,15 +451,16 @@ add() {
         echo "$2" >"$work/$1.label"
         : >"$work/$1.runs"
     else
-        echo "$2: skipped, $3 is not installed"
+        echo "$2: skipped, $4"
     fi
 }
-add kestrun "Kestrun" "$PEERS_KESTRUN"
-add dustrac "Dust Racing 2D" /usr/games/dustrac-game
-add supertux "SuperTux" "$PEERS_SUPERTUX_LEVEL"
-add sopwith "Sopwith" /usr/games/sopwith
-add floor "floor: bare SDL2 window" "$work/floor"
-add floor-libs "floor + OpenAL, SDL_ttf, SDL_image" "$work/floor-libs"
+add kestrun "Kestrun" "$PEERS_KESTRUN" "not built"
+add dustrac "Dust Racing 2D" /usr/games/dustrac-game "not installed (Debian package dustracing2d)"
+add supertux "SuperTux" "$PEERS_SUPERTUX_LEVEL" "not installed (Debian package supertux)"
+add sopwith "Sopwith" /usr/games/sopwith "not installed (Debian package sopwith)"
+add floor "floor: bare SDL2 window" "$work/floor" "not built"
+add floor-libs "floor + OpenAL, SDL_ttf, SDL_image" "$work/floor-libs" \
+    "not built (libsdl2-ttf-dev, libsdl2-image-dev or libopenal-dev missing)"
 
 round=1
 while [ "$round" -le "$rounds" ]; do
