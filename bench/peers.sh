@@ -475,16 +475,18 @@ done
 for c in $contestants; do
     for f in 1 2 3; do
         cut -d' ' -f$f "$work/$c.runs" | grep -v '?' | median
-    done | tr '\n' ' ' >"$work/$c.median"
-    echo >>"$work/$c.median"
+    done | tr '\n' ' ' | awk '{for (i = 1; i <= 3; i++) printf (i < 3 ? "%s " : "%s\n"), \
+        ($i == "?") ? "?" : sprintf(i < 3 ? "%.1f" : "%.0f", $i)}' >"$work/$c.median"
 done
 kcpu='?' krss='?' kfirst='?'
 [ -f "$work/kestrun.median" ] && read -r kcpu krss kfirst <"$work/kestrun.median"
 echo
 echo "Kestrun $(git rev-parse --short HEAD), $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
     "$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1)"
+later=
+case " $contestants " in *" dustrac "*) later=" (Dust Racing 2D from $((wait + 7)) s)" ;; esac
 echo "medians of $rounds interleaved runs under Xvfb, 540x960 windows; CPU and memory in play" \
-    "from $wait s (Dust Racing 2D from $((wait + 7)) s) for $secs s"
+    "from $wait s$later for $secs s"
 echo
 printf '%-36s %8s %8s %10s   %s\n' "contestant" "CPU %" "RSS MB" "1st frame" "Kestrun against it"
 for c in $contestants; do
@@ -502,4 +504,9 @@ for c in $contestants; do
             return (peer >= k) ? sprintf("%.1fx %s", peer / k, fewer) : sprintf("%.1fx %s", k / peer, more)
         }'
     fi
+done
+echo
+echo "each run, in order (CPU %/RSS MB/first frame ms):"
+for c in $contestants; do
+    printf '%-36s %s\n' "$(cat "$work/$c.label")" "$(tr ' ' '/' <"$work/$c.runs" | tr '\n' ' ')"
 done
