@@ -55,13 +55,14 @@
 # The three peers draw through OpenGL as they do by default, which on a machine
 # without a GPU runs on the CPU (Mesa's llvmpipe, with threads of its own and
 # LLVM in memory); Kestrun and the floors draw in software.
-# - The floor: a bare SDL2 window (C, built here): every frame fills its
-#   540x960 surface and moves a square, shows it with SDL_UpdateWindowSurface
-#   straight through shared memory (no GL texture, as Kestrun does without a
-#   GPU) and sleeps to the next 1/60 s tick, as a vsync'd game waits. The
-#   second floor line also opens an OpenAL device and context, starts SDL_ttf
-#   with a font and a line of text drawn every frame, and SDL_image's PNG and
-#   JPEG loaders: what a game of this kind has before it does anything.
+# - The floor: a bare SDL2 window (bench/floor.c, built here): every frame
+#   fills its 540x960 surface and moves a square, shows it with
+#   SDL_UpdateWindowSurface straight through shared memory (no GL texture, as
+#   Kestrun does without a GPU) and sleeps to the next 1/60 s tick, as a
+#   vsync'd game waits. The second floor line (-DWITH_LIBS) also opens an
+#   OpenAL device and context, starts SDL_ttf with a font and a line of text
+#   drawn every frame, and SDL_image's PNG and JPEG loaders: what a game of
+#   this kind has before it does anything.
 # Keys reach a game through xdotool, each held a moment (a game may only look
 # at the keys that are down at a frame). CI does not run this: it needs the
 # peers.
@@ -247,68 +248,11 @@ int main(int argc, char **argv) {
 }
 EOF
 
-cat >"$work/floor.c" <<'EOF'
-/* The least a software-drawn SDL2 game window can cost: the whole 540x960
- * surface filled and a square moved every frame, shown through shared memory,
- * then a sleep to the next 1/60 s tick. WITH_LIBS: also OpenAL, SDL_ttf (a
- * line of text drawn every frame) and SDL_image started. */
-#include <SDL.h>
-#ifdef WITH_LIBS
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-#endif
-
-int main(int argc, char **argv) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window *win = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960, 0);
-    if (!win) return 1;
-    SDL_Surface *text = NULL;
-#ifdef WITH_LIBS
-    ALCdevice *dev = alcOpenDevice(NULL);
-    ALCcontext *ctx = dev ? alcCreateContext(dev, NULL) : NULL;
-    if (!ctx || !alcMakeContextCurrent(ctx)) return 1;
-    if (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG) != (IMG_INIT_PNG | IMG_INIT_JPG) || TTF_Init() != 0) return 1;
-    TTF_Font *font = argc > 1 ? TTF_OpenFont(argv[1], 40) : NULL;
-    SDL_Color white = {255, 255, 255, 255};
-    text = font ? TTF_RenderUTF8_Blended(font, "000123", white) : NULL;
-    if (!text) return 1;
-#else
-    (void)argc;
-    (void)argv;
-#endif
-    Uint64 hz = SDL_GetPerformanceFrequency(), next = SDL_GetPerformanceCounter();
-    for (int frame = 0;; frame++) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            if (e.type == SDL_QUIT) return 0;
-        SDL_Surface *s = SDL_GetWindowSurface(win);
-        if (!s) return 1;
-        SDL_FillRect(s, NULL, SDL_MapRGB(s->format, 20, 60, 30));
-        SDL_Rect square = {frame % (s->w - 60), s->h / 2, 60, 60};
-        SDL_FillRect(s, &square, SDL_MapRGB(s->format, 230, 200, 40));
-        if (text) {
-            SDL_Rect at = {20, 20, 0, 0};
-            SDL_BlitSurface(text, NULL, s, &at);
-        }
-        SDL_UpdateWindowSurface(win);
-        next += hz / 60;
-        Uint64 t = SDL_GetPerformanceCounter();
-        if (next > t)
-            SDL_Delay((Uint32)((next - t) * 1000 / hz));
-        else
-            next = t;
-    }
-}
-EOF
-
 cc -O2 -o "$work/firstframe" "$work/firstframe.c" -lX11
 # shellcheck disable=SC2046
-cc -O2 -o "$work/floor" "$work/floor.c" $(sdl2-config --cflags --libs)
+cc -O2 -o "$work/floor" bench/floor.c $(sdl2-config --cflags --libs)
 # shellcheck disable=SC2046
-cc -O2 -DWITH_LIBS -o "$work/floor-libs" "$work/floor.c" $(sdl2-config --cflags --libs) \
+cc -O2 -DWITH_LIBS -o "$work/floor-libs" bench/floor.c $(sdl2-config --cflags --libs) \
     -lSDL2_ttf -lSDL2_image -lopenal 2>/dev/null || true
 
 # run.sh NAME: one contestant under the display it is given; prints
@@ -496,11 +440,12 @@ for c in $contestants; do
         echo "-"
     else
         awk -v c="$cpu" -v kc="$kcpu" -v r="$rss" -v kr="$krss" -v f="$first" -v kf="$kfirst" 'BEGIN {
-            print x(c, kc, "less CPU", "more CPU") ", " x(r, kr, "less memory", "more memory") ", " \
-                x(f, kf, "sooner first frame", "later first frame")
+            print x(c, kc, "CPU", "less CPU", "more CPU") ", " x(r, kr, "memory", "less memory", "more memory") ", " \
+                x(f, kf, "first frame", "sooner first frame", "later first frame")
         }
-        function x(peer, k, fewer, more) {
+        function x(peer, k, what, fewer, more) {
             if (peer == "?" || k == "?" || peer <= 0 || k <= 0) return "?"
+            if (sprintf("%.1f", (peer >= k) ? peer / k : k / peer) == "1.0") return "the same " what
             return (peer >= k) ? sprintf("%.1fx %s", peer / k, fewer) : sprintf("%.1fx %s", k / peer, more)
         }'
     fi
