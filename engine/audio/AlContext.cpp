@@ -16,17 +16,15 @@ void Context::wake() {
     resumeDevice(device);
 }
 
-bool Context::sleepIfQuiet() {
-    if (asleep) return true;
-    if (!pauseDevice || !bind()) return false;
+void Context::sleepIfQuiet() {
+    if (asleep || !pauseDevice || !bind()) return;
     for (ALuint s : sources) {
         ALint state = AL_STOPPED;
         alGetSourcei(s, AL_SOURCE_STATE, &state);
-        if (state == AL_PLAYING) return false;
+        if (state == AL_PLAYING) return;
     }
     pauseDevice(device);
     asleep = true;
-    return true;
 }
 
 void Context::removeSource(ALuint s) {

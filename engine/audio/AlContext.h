@@ -35,8 +35,8 @@ struct Context {
 
     // Starts a sleeping mixer again; call before anything is played.
     void wake();
-    // Stops the mixer when no source is playing; false when something still plays.
-    bool sleepIfQuiet();
+    // Stops the mixer when no source is playing.
+    void sleepIfQuiet();
 
     void addSource(ALuint s) { sources.push_back(s); }
     void removeSource(ALuint s);
