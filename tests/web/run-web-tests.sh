@@ -2,7 +2,8 @@
 # The browser build's checks: the site built (tools/build-web.sh), the wasm run
 # headless under node against the desktop build (build/app/kestrun) for a
 # table of seeds, with equal reports and state hashes, and the page played in
-# headless Chromium (tests/web/browser-test.js; screenshots in build-web/shots).
+# headless Chromium (tests/web/browser-test.js runs every scenario in tests/web/scenarios;
+# screenshots in build-web/shots).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
