@@ -15,14 +15,30 @@ bool ParseInt(const std::string& s, long long& out) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// Plain decimals as the help shows them (an exponent allowed): no hex floats,
+// no inf or nan, no spaces around, whatever the C library would also take.
 bool ParseFloat(const std::string& s, double& out) {
-    try {
-        size_t used = 0;
-        out = std::stod(s, &used);
-        return used == s.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
+    size_t k = s[0] == '-' ? 1 : 0;
+    auto digits = [&] {
+        const size_t from = k;
+        while (k < s.size() && s[k] >= '0' && s[k] <= '9')
+            ++k;
+        return k - from;
+    };
+    size_t mantissa = digits();
+    if (k < s.size() && s[k] == '.') {
+        ++k;
+        mantissa += digits();
     }
+    if (mantissa == 0) return false;
+    if (k < s.size() && (s[k] == 'e' || s[k] == 'E')) {
+        ++k;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+        if (digits() == 0) return false;
+    }
+    if (k != s.size()) return false;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 
 } // namespace
