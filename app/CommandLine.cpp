@@ -244,10 +244,10 @@ bool ApplyReplayHeader(GameOptions& o, std::string& error) {
         if (!h.contains(f.name)) continue;
         const engine::Json& v = h[f.name];
         auto refuse = [&](const std::string& why) {
-            error = o.replay + ": the header's \"" + f.name + "\" " + why;
+            error = o.replay + ": line 1: the header's \"" + f.name + "\" " + why;
             return false;
         };
-        if (!f.typeOk(v)) return refuse("is " + v.dump() + ", not " + f.type);
+        if (!f.typeOk(v)) return refuse("is " + v.dump() + ", expected " + f.type);
         if (v == "") continue; // no --ads: the setting decided
         std::string text = v.is_string() ? v.get<std::string>() : v.dump();
         if (v.is_number_float()) {
