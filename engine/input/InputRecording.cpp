@@ -213,6 +213,8 @@ class ReplayLines {
             return Json::parse(line);
         } catch (const Json::parse_error& e) {
             throw Malformed{"not JSON (at byte " + std::to_string(e.byte) + ")"};
+        } catch (const Json::exception&) { // a number past a double's range
+            throw Malformed{"not JSON (a number out of range)"};
         }
     }
 

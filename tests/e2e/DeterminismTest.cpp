@@ -62,7 +62,7 @@ struct BadReplay {
     const char* name;
     const char* header;
     const char* says; // in the refusal
-    const char* body = R"({"a":[0.0,0.0,0.0],"f":1,"n":0,"p":[false,0.0,0.0],"t":[]})";
+    const char* body = R"({"a":[0.0,0.0,0.0],"f":1,"t":[]})";
     // Named in the test output instead of printed as bytes.
     friend void PrintTo(const BadReplay& c, std::ostream* os) { *os << c.name; }
 };
@@ -165,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"f":1,"e":[["k",99]],"t":[],"a":[0,0,0]})"},
         BadReplay{"TiltShort", kGoodHeader, R"(line 2: "a" is [0,0], expected an array of 3)",
                   R"({"f":1,"t":[],"a":[0,0]})"},
+        BadReplay{"NumberPastADouble", kGoodHeader, "line 2: not JSON",
+                  R"({"f":1,"t":[[0,1,1e3000]],"a":[0,0,0]})"},
         BadReplay{"BareNumber", kGoodHeader, "line 2: is 5, expected an object", "5"},
         BadReplay{"EndAText", kGoodHeader, R"(line 2: "end" is "x", expected)", R"({"end":"x"})"},
         BadReplay{"ThirdLine", kGoodHeader, "line 3: not JSON", "{\"f\":1,\"t\":[],\"a\":[0,0,0]}\n{\"f\":"}),
