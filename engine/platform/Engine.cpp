@@ -446,6 +446,11 @@ HttpClient& Application::Http() {
     return e->http();
 }
 
+std::shared_ptr<ImageDecode> Application::DecodeImage(std::string bytes, const ImageLimits& limits) {
+    Engine* e = Engine::current();
+    return StartImageDecode(std::move(bytes), limits, e && !e->options().headless);
+}
+
 std::function<void(const std::string&, float)>& Application::NoticeHandler() {
     static std::function<void(const std::string&, float)> h;
     return h;
