@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/input/InputRecording.h"
@@ -37,8 +38,9 @@ bool ParseFloat(const std::string& s, double& out) {
         if (digits() == 0) return false;
     }
     if (k != s.size()) return false;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end); // only plain decimals get here
+    return end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 } // namespace
