@@ -65,7 +65,7 @@ const Json& ArrayOf(const std::string& field, const Json& v, std::size_t exactly
 
 float Number(const std::string& field, const Json& v) {
     if (!v.is_number() || !std::isfinite(v.get<double>()) || std::abs(v.get<double>()) > 1e9)
-        Expected(field, v, "a number");
+        Expected(field, v, "a number from -1e9 to 1e9");
     return v.get<float>();
 }
 
