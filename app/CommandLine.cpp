@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/input/InputRecording.h"
@@ -15,14 +16,31 @@ bool ParseInt(const std::string& s, long long& out) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// Plain decimals as the help shows them (an exponent allowed): no hex floats,
+// no inf or nan, no spaces around, whatever the C library would also take.
 bool ParseFloat(const std::string& s, double& out) {
-    try {
-        size_t used = 0;
-        out = std::stod(s, &used);
-        return used == s.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
+    size_t k = s[0] == '-' ? 1 : 0;
+    auto digits = [&] {
+        const size_t from = k;
+        while (k < s.size() && s[k] >= '0' && s[k] <= '9')
+            ++k;
+        return k - from;
+    };
+    size_t mantissa = digits();
+    if (k < s.size() && s[k] == '.') {
+        ++k;
+        mantissa += digits();
     }
+    if (mantissa == 0) return false;
+    if (k < s.size() && (s[k] == 'e' || s[k] == 'E')) {
+        ++k;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+        if (digits() == 0) return false;
+    }
+    if (k != s.size()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end); // only plain decimals get here
+    return end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 } // namespace
@@ -228,10 +246,10 @@ bool ApplyReplayHeader(GameOptions& o, std::string& error) {
         if (!h.contains(f.name)) continue;
         const engine::Json& v = h[f.name];
         auto refuse = [&](const std::string& why) {
-            error = o.replay + ": the header's \"" + f.name + "\" " + why;
+            error = o.replay + ": line 1: the header's \"" + f.name + "\" " + why;
             return false;
         };
-        if (!f.typeOk(v)) return refuse("is " + v.dump() + ", not " + f.type);
+        if (!f.typeOk(v)) return refuse("is " + v.dump() + ", expected " + f.type);
         if (v == "") continue; // no --ads: the setting decided
         std::string text = v.is_string() ? v.get<std::string>() : v.dump();
         if (v.is_number_float()) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "engine/core/Log.h"
 #include "game/GameApp.h"
 
 #ifndef KESTRUN_VERSION
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = ParseCommandLine(args, error);
     if (!options) {
-        std::fprintf(stderr, "kestrun: %s\n\n%s", error.c_str(), UsageText().c_str());
+        engine::Log("kestrun: " + error); // may quote what was typed: shown escaped
+        std::fprintf(stderr, "\n%s", UsageText().c_str());
         return 2;
     }
     if (options->help) {
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options->replay.empty() && !ApplyReplayHeader(*options, error)) {
-        std::fprintf(stderr, "kestrun: %s\n", error.c_str());
+        engine::Log("kestrun: " + error);
         return 2;
     }
     return RunGame(*options, argv[0]);

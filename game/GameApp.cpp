@@ -157,7 +157,10 @@ int RunGame(const GameOptions& given, const char* argv0) {
     if (!o.replay.empty()) {
         // A replay brings the run's own seed, frame time, first scene and ads
         // (the command line has checked them as it checks its options).
-        if (!playback.open(o.replay, &why)) return Fail(why);
+        if (!playback.open(o.replay, &why)) {
+            Log("kestrun: " + why);
+            return 2; // wrong input, as a bad command line
+        }
         const Json& h = playback.header();
         auto field = [&](const char* name, auto fits) { return h.contains(name) && fits(h[name]); };
         o.seed = field("seed", [](const Json& j) { return j.is_number_unsigned(); })

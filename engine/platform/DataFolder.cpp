@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <system_error>
 
 namespace engine {
@@ -13,17 +14,36 @@ fs::path ResolveDataFolder(const Product& product, const std::string& overrideDi
     if (!overrideDir.empty()) {
         dir = overrideDir;
     } else {
-        char* pref = SDL_GetPrefPath(product.name.c_str(), product.name.c_str());
-        if (pref == nullptr) {
-            if (why != nullptr) *why = std::string("no preference path: ") + SDL_GetError();
-            return {};
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+        // SDL takes XDG_DATA_HOME as it stands; the XDG rules count an empty or
+        // relative one as unset, which means ~/.local/share.
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        if (xdg != nullptr && xdg[0] != '/') {
+            const char* home = std::getenv("HOME");
+            if (home == nullptr || home[0] != '/') {
+                if (why != nullptr)
+                    *why = "no preference path: XDG_DATA_HOME is not absolute and HOME is unset";
+                return {};
+            }
+            dir = fs::path(home) / ".local" / "share" / product.name / product.name;
         }
-        dir = pref;
-        SDL_free(pref);
+#endif
+        if (dir.empty()) {
+            char* pref = SDL_GetPrefPath(product.name.c_str(), product.name.c_str());
+            if (pref == nullptr) {
+                if (why != nullptr) *why = std::string("no preference path: ") + SDL_GetError();
+                return {};
+            }
+            dir = pref;
+            SDL_free(pref);
+        }
     }
+    std::error_code made;
+    fs::create_directories(dir, made);
     std::error_code ec;
-    fs::create_directories(dir, ec);
     if (!fs::is_directory(dir, ec)) {
+        // Why the folder could not be made, not that it is missing since.
+        if (made) ec = made;
         if (why != nullptr) {
             *why = "cannot create data folder " + dir.string() + (ec ? ": " + ec.message() : std::string());
         }

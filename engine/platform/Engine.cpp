@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -175,6 +176,11 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 
 void Engine::init() {
     RegisterEngineComponents();
+#ifdef SIGXFSZ
+    // Past a file-size limit a write fails with EFBIG, which saves report like
+    // a full disk, instead of the signal killing the game mid-save.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (const char* path = options_.product.environment("MEMORY_LOG")) memoryLog_ = std::fopen(path, "w");
     world_.assets().setDataDir(options_.gameData);
     world_.setSceneBuilder(LoadSceneFromData);
@@ -438,6 +444,11 @@ HttpClient& Application::Http() {
     Engine* e = Engine::current();
     if (!e) throw std::logic_error("no engine is running");
     return e->http();
+}
+
+std::shared_ptr<ImageDecode> Application::DecodeImage(std::string bytes, const ImageLimits& limits) {
+    Engine* e = Engine::current();
+    return StartImageDecode(std::move(bytes), limits, e && !e->options().headless);
 }
 
 std::function<void(const std::string&, float)>& Application::NoticeHandler() {

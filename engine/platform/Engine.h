@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Product.h"
+#include "engine/render/ImageDecode.h"
 
 namespace engine {
 
@@ -121,6 +122,11 @@ struct Application {
     static void UseDeviceMotion(bool on);
     static void UnloadUnusedAssets();
     static HttpClient& Http();
+    // Decodes a downloaded image off the frame loop in a window, so a frame
+    // never waits for it; at once in a headless run (which holds its frames
+    // for answers, as for web requests, so the same answers give the same run)
+    // and where there are no threads.
+    static std::shared_ptr<ImageDecode> DecodeImage(std::string bytes, const ImageLimits& limits);
     // Shows a short notice over the game (desktop stand-in for system toasts).
     static void ShowNotice(const std::string& text, float seconds = 2.5f);
     static std::function<void(const std::string&, float)>& NoticeHandler();

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -161,7 +162,7 @@ struct HttpTransfer {
         }
         // libcurl reports both limits with one code; the clock tells them apart.
         if (o.lowSpeedSeconds > 0 && totalUs / 1000 < o.totalTimeoutMs * 9 / 10) {
-            return "too slow: under " + std::to_string(o.lowSpeedBytesPerSec) + " bytes/s for " +
+            return "timed out: under " + std::to_string(o.lowSpeedBytesPerSec) + " bytes/s for " +
                    std::to_string(o.lowSpeedSeconds) + " s";
         }
         return "timed out after " + std::to_string(o.totalTimeoutMs) + " ms";
@@ -203,20 +204,22 @@ struct HttpTransfer {
             return;
         }
         if (tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-            r.error_ = "response larger than " + std::to_string(r.options_.maxBytes) + " bytes";
+            r.error_ = "too large: over " + std::to_string(r.options_.maxBytes) + " bytes";
         } else if (result == CURLE_ABORTED_BY_CALLBACK) {
             r.error_ = "cancelled";
         } else if (result == CURLE_OPERATION_TIMEDOUT) {
             r.error_ = TimeoutText();
         } else if (result == CURLE_UNSUPPORTED_PROTOCOL) {
             // The first URL was checked before the transfer, so this came from a Location header.
-            r.error_ = "unsupported protocol in redirect";
+            r.error_ = "redirect to a refused link";
         } else if (result == CURLE_TOO_MANY_REDIRECTS) {
             r.error_ = "more than " + std::to_string(kMaxRedirects) + " redirects";
         } else if (result == CURLE_COULDNT_RESOLVE_HOST) {
             r.error_ = "could not find the server " + Host();
         } else if (result == CURLE_COULDNT_CONNECT) {
-            r.error_ = "could not connect to " + Host();
+            long os = 0;
+            Curl().easy_getinfo(easy, CURLINFO_OS_ERRNO, &os);
+            r.error_ = (os == ECONNREFUSED ? "connection refused: " : "could not connect to ") + Host();
         } else {
             r.error_ = errbuf[0] != '\0' ? errbuf : Curl().easy_strerror(result);
         }

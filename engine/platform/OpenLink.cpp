@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
 namespace engine {
@@ -98,12 +99,13 @@ bool OpenLink(const std::string& url, std::string* why) {
         opener = Opener();
     }
     if (!opener(url, &reason)) {
-        std::fprintf(stderr, "could not open link: %s (%s)\n", url.c_str(), reason.c_str());
+        std::fprintf(stderr, "could not open link: %s (%s)\n", PrintableUrl(url).c_str(),
+                     PrintableText(reason).c_str());
         Trace("link", {{"url", url}, {"opened", false}, {"reason", reason}});
         if (why != nullptr) *why = reason;
         return false;
     }
-    std::fprintf(stderr, "opened link: %s\n", url.c_str());
+    std::fprintf(stderr, "opened link: %s\n", PrintableUrl(url).c_str());
     Trace("link", {{"url", url}, {"opened", true}});
     return true;
 }

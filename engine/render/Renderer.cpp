@@ -19,7 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
-#include "engine/render/ImageHeader.h"
+#include "engine/render/ImageDecode.h"
 #include "engine/render/SoftImage.h"
 #include "engine/render/SpriteAnimation.h"
 #include "engine/render/SpriteRenderer.h"
@@ -104,12 +104,6 @@ bool Opaque(SDL_Surface* s) {
     SDL_UnlockSurface(c);
     SDL_FreeSurface(c);
     return opaque;
-}
-
-SDL_Surface* Decode(const std::string& bytes) {
-    if (bytes.empty()) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    return rw ? IMG_Load_RW(rw, 1) : nullptr;
 }
 
 bool ContainsBold(const std::string& path) {
@@ -1140,11 +1134,19 @@ void Renderer::drawSprite(const std::string& name, Rect r, Color c, float fill) 
 }
 
 bool Renderer::registerSprite(const std::string& name, const std::string& encodedBytes, int maxSide) {
-    // Judged by its header first: a small file may declare an image of gigabytes.
-    const std::optional<ImageSize> size = ReadImageSize(encodedBytes);
-    if (!size || size->width > maxSide || size->height > maxSide) return false;
-    SDL_Surface* s = Decode(encodedBytes);
+    DecodedImage d = DecodeImage(encodedBytes, ImageLimits{.maxSide = maxSide});
+    return d.image && registerSprite(name, *d.image);
+}
+
+bool Renderer::registerSprite(const std::string& name, const Bitmap& pixels) {
+    if (pixels.width <= 0 || pixels.height <= 0) return false;
+    SDL_Surface* s = MakeSurface(pixels.width, pixels.height);
     if (!s) return false;
+    SDL_LockSurface(s);
+    for (int y = 0; y < pixels.height; ++y)
+        std::copy_n(pixels.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(pixels.width) * 4,
+                    pixels.width * 4, static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    SDL_UnlockSurface(s);
     Impl& m = *impl_;
     if (auto it = m.sprites.find(name); it != m.sprites.end()) {
         m.forget(it->second);

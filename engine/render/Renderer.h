@@ -76,10 +76,11 @@ class Renderer : public Module {
     void drawText(const std::string& text, Rect r, const TextStyle& style);
     // The sprite's size in pixels, or {0,0} when it does not load.
     Vec2 spriteSize(const std::string& name);
-    // A sprite made at run time from an encoded PNG or JPEG (a downloaded
-    // icon), used by name like a file's; it replaces one of the same name.
-    // False, and nothing registered, when the bytes do not decode or their
-    // header declares a side over maxSide pixels (then nothing is decoded).
+    // A sprite made at run time from decoded pixels (a downloaded icon), used
+    // by name like a file's; it replaces one of the same name.
+    bool registerSprite(const std::string& name, const Bitmap& pixels);
+    // The same from an encoded PNG or JPEG, decoded here within DecodeImage's
+    // limits; false, and nothing registered, when they refuse it.
     bool registerSprite(const std::string& name, const std::string& encodedBytes, int maxSide = 4096);
 
     struct Impl;

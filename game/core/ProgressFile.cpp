@@ -514,9 +514,18 @@ void RemoveStaleTemporaries(const std::string& path) {
 }
 
 FolderLock::FolderLock(const std::string& lockPath) {
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    // Never through a link, and only a plain file: a folder, a FIFO or a device
+    // at the name would take a lock that no other game ever sees.
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd_ < 0) {
-        error_ = "cannot open " + lockPath + ": " + Errno(errno);
+        error_ = "cannot open " + lockPath + ": " + (errno == ELOOP ? "it is a symbolic link" : Errno(errno));
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error_ = lockPath + " is not a regular file";
+        ::close(fd_);
+        fd_ = -1;
         return;
     }
     int r;

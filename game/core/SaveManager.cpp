@@ -35,8 +35,26 @@ void Claim(const std::filesystem::path& folder, const std::string& path) {
         engine::Application::ShowNotice(savesOff, 6);
         break;
     case game::FolderLock::State::Failed:
-        break; // a folder we cannot lock in is one we cannot save in either: saves say why
+        // Without the lock another game could save over ours: no saving either.
+        savesOff =
+            "cannot lock " + folder.string() + " (" + folderLock->error() + "): progress will not be saved";
+        engine::Application::ShowNotice(savesOff, 6);
+        break;
     }
+}
+
+// Where an unreadable file goes: the first free of <file>.bad, <file>.bad.2 ...
+// <file>.bad.5, so the earliest copies stay; when all are taken the newest
+// slot is reused.
+std::string AsideName(const std::string& path) {
+    constexpr int kSlots = 5;
+    std::string name;
+    for (int k = 1; k <= kSlots; ++k) {
+        name = path + ".bad" + (k == 1 ? std::string() : "." + std::to_string(k));
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) break;
+    }
+    return name;
 }
 
 } // namespace
@@ -83,7 +101,7 @@ SaveManager::Status SaveManager::LoadFile() {
         // first, and if even that fails nothing is saved over it.
         std::string error = r.error();
         if (savesOff.empty()) {
-            const std::string aside = Path() + ".bad";
+            const std::string aside = AsideName(Path());
             if (std::rename(Path().c_str(), aside.c_str()) == 0) {
                 error += "; moved it aside to " + aside;
             } else {

@@ -500,14 +500,13 @@ void GUIManager::CreateAdsMiniGame(GameIcon* _texture2D, const std::string& link
 
     // Icons still downloading, failed or not an image get our placeholder.
     std::string sprite = kPlaceholderIcon;
-    if (_texture2D && _texture2D->looksLikeImage()) {
+    if (_texture2D && _texture2D->pixels) {
         if (_texture2D->spriteName.empty()) {
             const std::string name =
                 "feed_icon_" + std::to_string(std::hash<std::string>{}(_texture2D->bytes));
             Renderer* r = world().module<Renderer>();
-            // Headless without drawing there is nothing to decode into.
-            if (!r || r->registerSprite(name, _texture2D->bytes, VersionManager::kMaxIconSide))
-                _texture2D->spriteName = name;
+            // Headless without drawing there is nothing to draw into.
+            if (!r || r->registerSprite(name, *_texture2D->pixels)) _texture2D->spriteName = name;
         }
         if (!_texture2D->spriteName.empty()) sprite = _texture2D->spriteName;
     }

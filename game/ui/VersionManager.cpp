@@ -7,7 +7,6 @@
 #include "engine/platform/Engine.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/OpenLink.h"
-#include "engine/render/ImageHeader.h"
 
 using namespace engine;
 
@@ -141,13 +140,19 @@ Routine VersionManager::CheckHTTP() {
         WaitUntil iconDone{[icon] { return icon->done(); }};
         co_await std::move(iconDone);
         std::string bytes = icon->body();
-        // Judged by the size its header declares, before anything decodes it.
-        if (const std::optional<ImageSize> size = ReadImageSize(bytes);
-            size && (size->width > kMaxIconSide || size->height > kMaxIconSide)) {
-            Log("more games feed: the icon " + PrintableUrl(address) + " is " + std::to_string(size->width) +
-                "x" + std::to_string(size->height) + " pixels, larger than " + std::to_string(kMaxIconSide) +
-                "x" + std::to_string(kMaxIconSide) + ": the game shows a placeholder");
-            bytes.clear();
+        if (GameIcon{bytes, {}, {}}.looksLikeImage()) {
+            std::shared_ptr<ImageDecode> decode =
+                Application::DecodeImage(bytes, ImageLimits{kMaxIconSide, kMaxIconSeconds});
+            WaitUntil decoded{[decode] { return decode->done(); }};
+            co_await std::move(decoded);
+            DecodedImage d = decode->take();
+            if (d.image) {
+                texture2DArray[slot].pixels = std::make_shared<const Bitmap>(std::move(*d.image));
+            } else {
+                Log("more games feed: the icon " + PrintableUrl(address) + " is refused, " + d.error +
+                    ": the game shows a placeholder");
+                bytes.clear();
+            }
         }
         texture2DArray[slot].bytes = std::move(bytes);
     }

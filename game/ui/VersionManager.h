@@ -1,10 +1,12 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/render/Bitmap.h"
 
 namespace engine {
 class HttpClient;
@@ -18,11 +20,12 @@ struct PlayerInfo {
 };
 
 // One promoted game's icon as downloaded: the image file's bytes (PNG or
-// JPEG), empty when the download failed. spriteName is left for whoever
-// turns the bytes into a sprite.
+// JPEG), empty when the download failed or the image was refused, and its
+// pixels once decoded. spriteName is left for whoever makes them a sprite.
 struct GameIcon {
     std::string bytes;
     std::string spriteName;
+    std::shared_ptr<const engine::Bitmap> pixels;
     bool looksLikeImage() const; // a PNG or JPEG signature
 };
 
@@ -34,13 +37,15 @@ bool IsOpenableGameLink(const std::string& link);
 
 // Fetches the more-games feed once per process and downloads its icons.
 // Links a tap could not open are left out with their icons, and so are games
-// past the first kMaxGames; an icon whose header declares more than
-// kMaxIconSide pixels a side is dropped before anything decodes it.
+// past the first kMaxGames. Icons are decoded within a budget (kMaxIconSide
+// pixels a side, kMaxIconSeconds), off the frame loop in a window; one that
+// exceeds it is dropped with a line in the log.
 class VersionManager : public engine::Component {
   public:
     // What the game-over panel's row holds, and the largest icon it decodes.
     static constexpr size_t kMaxGames = 12;
     static constexpr int kMaxIconSide = 512;
+    static constexpr double kMaxIconSeconds = 0.5;
 
     std::string urlServer; // empty: the "urlServer" setting
     std::vector<std::string> linkGameArray;

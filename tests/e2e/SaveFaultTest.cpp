@@ -204,5 +204,21 @@ TEST_F(FullDisk, ASaveThatFindsNoRoomKeepsTheOldFileAndTheGameKeepsItsValues) {
     EXPECT_EQ(SavedNumber(now.value()), 6);
 }
 
+// Under a file-size limit of nothing at all, as `ulimit -f 0` sets.
+TEST_F(SaveFaultTest, AFileSizeLimitFailsTheSaveAndTheGamePlaysOn) {
+    SetSaved(5);
+    ASSERT_TRUE(SaveManager::SaveFile().ok());
+    SaveManager::ResetForTests(); // the lock is the game's to take
+    GameRun run = RunGame("--headless --frames 3", dir.path, "prlimit --fsize=0:0");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("progress not saved: cannot save"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("File too large"), std::string::npos) << run.output;
+    for (const auto& e : fs::directory_iterator(dir.path))
+        EXPECT_NE(e.path().filename().string().rfind("data.dat.tmp", 0), 0u) << "left behind: " << e.path();
+    game::ReadResult old = game::ReadProgressFile((dir.path / "data.dat").string());
+    ASSERT_TRUE(old.ok()) << old.error();
+    EXPECT_EQ(SavedNumber(old.value()), 5);
+}
+
 } // namespace
 } // namespace e2e

@@ -53,7 +53,7 @@ TEST(Input, AFloodOfTouchesIsCappedPerFrameWhereverItComesFrom) {
         out << R"({"format":"kestrun-replay","version":2,"seed":1})"
             << "\n";
         std::string touches, events;
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < 1000; ++i) { // more than the caps, within a line's bound
             touches += (i ? "," : "") + std::string("[") + std::to_string(i) + ",1,2]";
             events += (i ? "," : "") + std::string("[\"d\",") + std::to_string(i) + ",1,2]";
         }

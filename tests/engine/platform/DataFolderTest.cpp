@@ -1,6 +1,8 @@
 #include "engine/platform/DataFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +52,66 @@ TEST_F(DataFolderTest, DefaultIsThePreferencePathUnderTheUsersDataHome) {
         unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(fs::weakly_canonical(dir), fs::weakly_canonical(root / "pocket-racer" / "pocket-racer")) << why;
     EXPECT_TRUE(fs::is_directory(dir));
+}
+
+// The XDG rules: an empty or relative XDG_DATA_HOME is as if unset. Taken as a
+// path it put the progress at the file system's root, or nowhere.
+TEST_F(DataFolderTest, AnEmptyOrRelativeDataHomeCountsAsUnset) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+    setenv("HOME", (root / "home").c_str(), 1);
+    for (const char* value : {"", "relative/share", "."}) {
+        SCOPED_TRACE(std::string("XDG_DATA_HOME=") + value);
+        setenv("XDG_DATA_HOME", value, 1);
+        std::string why;
+        const fs::path dir = ResolveDataFolder(kProduct, "", &why);
+        EXPECT_EQ(dir, root / "home" / ".local" / "share" / "pocket-racer" / "pocket-racer") << why;
+        EXPECT_TRUE(fs::is_directory(dir));
+    }
+    EXPECT_FALSE(fs::exists("relative")) << "nothing made where the game runs";
+    if (oldXdg)
+        setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+// A read-only parent: the message says what stopped it, not that it is missing.
+// As root permissions do not bind, so a child that is nobody tries.
+TEST_F(DataFolderTest, AFolderUnderAReadOnlyParentSaysPermissionDenied) {
+    const fs::path parent = root / "locked";
+    fs::create_directories(parent);
+    fs::permissions(root, fs::perms::all);
+    fs::permissions(parent, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path dir = parent / "data";
+    int answer[2];
+    ASSERT_EQ(pipe(answer), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(answer[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        std::string why;
+        if (!ResolveDataFolder(kProduct, dir.string(), &why).empty()) why = "made it";
+        const ssize_t n = write(answer[1], why.data(), why.size());
+        _exit(n == static_cast<ssize_t>(why.size()) ? 0 : 4);
+    }
+    close(answer[1]);
+    std::string why;
+    char buf[512];
+    for (ssize_t n; (n = read(answer[0], buf, sizeof buf)) > 0;)
+        why.append(buf, static_cast<size_t>(n));
+    close(answer[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(parent, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(why, "cannot create data folder " + dir.string() + ": Permission denied");
 }
 
 TEST_F(DataFolderTest, GameDataIsTheFirstCandidateHoldingScenes) {

@@ -153,10 +153,10 @@ TEST_F(HttpClientTest, FailuresEndWithClearErrorsAndNoBody) {
         {"/missing", {}, "HTTP 404"},
         {"/hang", quick, "timed out after 500 ms"},
         {"/drip", quick, "timed out after 500 ms"},
-        {"/drip", slow, "too slow: under 100 bytes/s for 1 s"},
-        {"/big", capped, "response larger than 1000 bytes"},
-        {"/big-chunked", capped, "response larger than 1000 bytes"},
-        {"/to-file", {}, "unsupported protocol in redirect"},
+        {"/drip", slow, "timed out: under 100 bytes/s for 1 s"},
+        {"/big", capped, "too large: over 1000 bytes"},
+        {"/big-chunked", capped, "too large: over 1000 bytes"},
+        {"/to-file", {}, "redirect to a refused link"},
         {"/loop", {}, "more than 5 redirects"},
     };
     // All at once: the worker must run them side by side, not one after another.
@@ -262,7 +262,7 @@ TEST_F(HttpClientTest, ClosedPortFailsWithoutStatus) {
     ASSERT_TRUE(PumpUntilDone(client, *req));
     EXPECT_FALSE(req->ok());
     EXPECT_EQ(req->status(), 0);
-    EXPECT_EQ(req->error(), "could not connect to 127.0.0.1 port " + std::to_string(port));
+    EXPECT_EQ(req->error(), "connection refused: 127.0.0.1 port " + std::to_string(port));
 
     // Said once, in plain words (the library's own text repeated the phrase).
     auto nowhere = client.get("http://kestrun-no-such-host.invalid/feed.json");

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "game/core/ProgressFile.h"
@@ -129,7 +130,6 @@ TEST_F(SaveManagerTest, AnUnreadableFileChangesNoStaticAndIsMovedAsideBeforeTheN
     const fs::path bad = dir / "data.dat.bad";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        { std::ofstream(bad) << "an older bad file"; }
         if (c.fifo) {
             ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
         } else {
@@ -166,9 +166,35 @@ TEST_F(SaveManagerTest, AnUnreadableFileChangesNoStaticAndIsMovedAsideBeforeTheN
     }
 }
 
+// Each unreadable file is kept beside the others: the earliest copies are
+// never lost, and past five the newest slot takes the latest.
+TEST_F(SaveManagerTest, UnreadableFilesAreKeptWithoutLosingAnEarlierOne) {
+    const char* slots[] = {"data.dat.bad",   "data.dat.bad.2", "data.dat.bad.3", "data.dat.bad.4",
+                           "data.dat.bad.5", "data.dat.bad.5", "data.dat.bad.5"};
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        const std::string bytes = "unreadable #" + std::to_string(k);
+        { std::ofstream(file()) << bytes; }
+        logs.clear();
+        SaveManager::LoadFileOrLog();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(logs[0].find("; moved it aside to " + (dir / slots[k]).string()), std::string::npos)
+            << logs[0];
+        EXPECT_EQ(readAll(dir / slots[k]), bytes);
+        ASSERT_TRUE(SaveManager::SaveFile().ok()) << "saves go on";
+    }
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(readAll(dir / slots[k]), "unreadable #" + std::to_string(k));
+    EXPECT_FALSE(fs::exists(dir / "data.dat.bad.6"));
+    EXPECT_FALSE(fs::exists(dir / "data.dat.bad.1"));
+}
+
 TEST_F(SaveManagerTest, AFileThatCannotEvenBeMovedAsideIsNeverSavedOver) {
-    // A folder in the way of the move stands for a permission error, even as root.
-    fs::create_directories(dir / "data.dat.bad" / "full");
+    // Every slot taken, and a folder in the way of the move into the last one:
+    // that stands for a permission error, even as root.
+    for (const char* taken : {"data.dat.bad", "data.dat.bad.2", "data.dat.bad.3", "data.dat.bad.4"})
+        std::ofstream(dir / taken) << "kept before";
+    fs::create_directories(dir / "data.dat.bad.5" / "full");
     const std::vector<uint8_t> kept = {0, 1, 2, 3};
     writeBytes(kept);
     SaveManager::LoadFileOrLog();
@@ -214,6 +240,48 @@ TEST_F(SaveManagerTest, ASecondGameOnTheFolderPlaysOnButNeverSaves) {
     ASSERT_TRUE(SaveManager::SaveFile().ok());
     EXPECT_FALSE(fs::exists(dir / "data.dat.tmp.1.dead"));
     EXPECT_EQ(game::ReadProgressFile(file().string()).value().highScore, 1000);
+}
+
+// Anything but a plain file at the lock's name would be a lock no other game
+// sees: two games would both save. It means no saving, said once.
+TEST_F(SaveManagerTest, ALockThatIsNotAPlainFileMeansNoSaving) {
+    const fs::path lock = dir / "kestrun.lock";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(lock); }},
+        {"a link to a file",
+         [&] {
+             std::ofstream(dir / "elsewhere") << "";
+             fs::create_symlink(dir / "elsewhere", lock);
+         }},
+        {"a dangling link", [&] { fs::create_symlink(dir / "nowhere", lock); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveManager::ResetForTests();
+        SaveManager::dataFolder = dir;
+        logs.clear();
+        game::PlayerData saved;
+        saved.highScore = 1243540;
+        ASSERT_TRUE(game::WriteProgressFile(file().string(), saved).ok());
+        c.plant();
+
+        SaveManager::LoadFileOrLog();
+        EXPECT_EQ(SaveManager::highScore, 1243540) << "it plays with the saved progress";
+        SaveManager::highScore = 89850;
+        EXPECT_FALSE(SaveManager::SaveFile().ok());
+        SaveManager::SaveFileOrLog();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0].rfind("cannot lock " + dir.string() + " (", 0), 0u) << logs[0];
+        EXPECT_NE(logs[0].find("): progress will not be saved"), std::string::npos) << logs[0];
+        EXPECT_EQ(game::ReadProgressFile(file().string()).value().highScore, 1243540);
+        EXPECT_FALSE(fs::exists(dir / "nowhere")) << "nothing made through the link";
+        fs::remove_all(lock);
+        fs::remove(dir / "elsewhere");
+    }
 }
 
 TEST_F(SaveManagerTest, AFailedSaveIsReportedAndKeepsTheOldFile) {

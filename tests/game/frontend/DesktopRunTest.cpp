@@ -84,6 +84,31 @@ TEST_F(DesktopRunTest, AMalformedSettingsFileIsNamedAndTheGameStartsWithTheDefau
     }
 }
 
+// Outside text in a message reaches the terminal escaped: the settings' ads
+// mode, a replay's field, a command-line value.
+TEST_F(DesktopRunTest, OutsideTextReachesTheTerminalEscaped) {
+    { std::ofstream(root / "save" / "settings.json") << R"({"ads": "\u001b]0;pwned\u0007\u001b[2J"})"; }
+    {
+        std::ofstream(root / "bad.replay") << R"({"format":"kestrun-replay","version":2,"ads":"\u001b[2J"})"
+                                           << "\n";
+    }
+    const std::string save = " --data-dir '" + (root / "save").string() + "'";
+    struct Case {
+        std::string args, shown;
+    } cases[] = {
+        {"--headless --frames 2" + save, R"(ads: unknown mode "\x1b]0;pwned\x07\x1b[2J")"},
+        {"--replay '" + (root / "bad.replay").string() + "'" + save, R"('\x1b[2J')"},
+        {"--headless --seconds $(printf '\033[2J')" + save, R"(--seconds: '\x1b[2J' is not)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        ProcessResult r = RunGame("", c.args);
+        EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find('\x07'), std::string::npos) << r.output;
+    }
+}
+
 TEST_F(DesktopRunTest, NumbersPastTheirLimitsAreRefusedBeforeARun) {
     // Each once made a run of no frames, or of a count that wrapped.
     const char* cases[][2] = {
@@ -95,6 +120,16 @@ TEST_F(DesktopRunTest, NumbersPastTheirLimitsAreRefusedBeforeARun) {
         {"--headless --frames 9223372036854775807", "--frames: '9223372036854775807' is out of range"},
         {"--screenshot x.png --at 1e308", "--at: '1e308' is out of range"},
         {"--headless --seed 18446744073709551616", "--seed: '18446744073709551616' is not a whole number"},
+        // Plain decimals only, as the help says: nothing else the C library reads as a number.
+        {"--headless --seconds 0x1p3", "--seconds: '0x1p3' is not"},
+        {"--headless --seconds 0x10", "--seconds: '0x10' is not"},
+        {"--headless --seconds inf", "--seconds: 'inf' is not"},
+        {"--headless --dt nan", "--dt: 'nan' is not"},
+        {"--headless --seconds ' 3'", "--seconds: ' 3' is not"},
+        {"--headless --seconds +3", "--seconds: '+3' is not"},
+        {"--headless --seconds 3e", "--seconds: '3e' is not"},
+        {"--headless --seconds .", "--seconds: '.' is not"},
+        {"--screenshot x.png --at 1e99999", "--at: '1e99999' is not"},
     };
     for (auto& [args, message] : cases) {
         SCOPED_TRACE(args);

@@ -5,6 +5,10 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -13,6 +17,7 @@
 #include "game/ui/VersionManager.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/Seams.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -64,9 +69,14 @@ TEST(IsOpenableGameLink, OnlyWebLinks) {
 }
 
 // A 1x1 PNG.
-constexpr char kPngBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89"
-                             "\0\0\0\rIDATx\x9c"
-                             "c\0\x01\0\0\x05\0\x01\r\n-\xb4\0\0\0\0IEND\xae"
+constexpr char kPngBytes[] = "\x89PNG\r\n\x1a\n"
+                             "\0\0\0\x0dIHDR"
+                             "\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89"
+                             "\0\0\0\x0bIDAT"
+                             "x\xda"
+                             "c`\0\x02\0\0\x05\0\x01"
+                             "\xe9\xfa\xdc\xd8"
+                             "\0\0\0\0IEND\xae"
                              "B`\x82";
 const std::string kPng(kPngBytes, sizeof kPngBytes - 1);
 constexpr char kJpegBytes[] = "\xff\xd8\xff\xe0\0\x10JFIF";
@@ -162,9 +172,14 @@ TEST_F(VersionManagerTest, FetchesTheFeedOnceThenItsIconsOneByOneInOrder) {
               (std::vector<std::string>{server.url("/game1"), "https://kestrun.example.com/game2"}));
     ASSERT_EQ(v.texture2DArray.size(), 2u);
     EXPECT_EQ(v.texture2DArray[0].bytes, kPng);
-    EXPECT_EQ(v.texture2DArray[1].bytes, kJpegStart);
-    EXPECT_TRUE(v.texture2DArray[0].looksLikeImage());
-    EXPECT_TRUE(v.texture2DArray[1].looksLikeImage());
+    ASSERT_TRUE(v.texture2DArray[0].pixels);
+    EXPECT_EQ(v.texture2DArray[0].pixels->width, 1);
+    // The second is the start of a JPEG only: refused, with a line that says so.
+    EXPECT_EQ(v.texture2DArray[1].bytes, "");
+    EXPECT_FALSE(v.texture2DArray[1].pixels);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("the icon " + server.url("/icon2.jpg") + " is refused"), std::string::npos)
+        << logs[0];
     EXPECT_EQ(server.requests(), (std::vector<std::string>{"/feed.json", "/icon1.png", "/icon2.jpg"}));
     EXPECT_EQ(VersionManager::Instance.get(), &v);
 }
@@ -238,6 +253,51 @@ std::string PngDeclaring(unsigned w, unsigned h) {
         png[20 + k] = static_cast<char>(h >> (24 - 8 * k));
     }
     return png;
+}
+
+// A real PNG of one colour.
+std::string SolidPng(int w, int h) {
+    engine::Bitmap b;
+    b.width = w;
+    b.height = h;
+    b.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 90);
+    testsupport::TempFolder t;
+    EXPECT_TRUE(b.savePng(t / "solid.png"));
+    std::ifstream in(t / "solid.png", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Be32(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+std::string Chunk(const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    return Be32(static_cast<uint32_t>(data.size())) + body +
+           Be32(static_cast<uint32_t>(
+               crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+std::string Deflated(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                        reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 9),
+              Z_OK);
+    out.resize(size);
+    return out;
+}
+// An 8-bit RGBA PNG of w x h whose pixel data is `idat` (deflated), with
+// `extra` after its header.
+std::string Png(uint32_t w, uint32_t h, const std::string& idat, const std::string& extra = "") {
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           Chunk("IHDR", Be32(w) + Be32(h) + std::string("\x08\x06\0\0\0", 5)) + extra +
+           Chunk("IDAT", Deflated(idat)) + Chunk("IEND", "");
+}
+std::string JpegBytes(std::initializer_list<int> b) {
+    std::string s;
+    for (int v : b)
+        s.push_back(static_cast<char>(v));
+    return s;
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -334,9 +394,9 @@ TEST(FeedInAHeadlessRun, HostileFeedsAreCutDownWithOneLineEach) {
         {"an icon just at the limit",
          "$/feed.json",
          {{"/feed.json", {R"({"g":"https://a.example/1","i":"$/edge.png"})"}},
-          {"/edge.png", {PngDeclaring(512, 512)}}},
+          {"/edge.png", {SolidPng(512, 512)}}},
          {"https://a.example/1"},
-         {PngDeclaring(512, 512)},
+         {SolidPng(512, 512)},
          {"/feed.json", "/edge.png"},
          {}},
         {"thirty games",
@@ -363,7 +423,7 @@ TEST(FeedInAHeadlessRun, HostileFeedsAreCutDownWithOneLineEach) {
          {},
          {},
          {},
-         {"more games feed: could not connect to 127.0.0.1 port 1"}},
+         {"more games feed: connection refused: 127.0.0.1 port 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,6 +434,71 @@ TEST(FeedInAHeadlessRun, HostileFeedsAreCutDownWithOneLineEach) {
         ASSERT_EQ(run.logs.size(), c.logs.size()) << (run.logs.empty() ? "" : run.logs[0]);
         for (size_t k = 0; k < c.logs.size(); ++k)
             EXPECT_NE(run.logs[k].find(c.logs[k]), std::string::npos) << run.logs[k];
+    }
+}
+
+// Icons that pass the size check and would still eat memory or time: each
+// refused with the placeholder and one line, the next icon still shown.
+TEST(FeedInAHeadlessRun, HostileIconsAreRefusedWithinTheirBudget) {
+    const std::string ok = SolidPng(8, 8);
+    const std::string rgba64(64 * (1 + 64 * 4), '\0');
+    // A progressive JPEG of 512x512 and thousands of tiny scans.
+    std::string scans =
+        JpegBytes({0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x02, 0x00, 0x02, 0x00, 0x01, 0x01, 0x11, 0x00});
+    for (int k = 0; k < 5000; ++k)
+        scans += JpegBytes({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00});
+    scans += JpegBytes({0xFF, 0xD9});
+    const std::string frame =
+        JpegBytes({0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00});
+    std::string manyComponents =
+        JpegBytes({0xFF, 0xD8, 0xFF, 0xC2, 0x02, 0x60, 0x08, 0x02, 0x00, 0x02, 0x00, 200});
+    for (int k = 0; k < 200; ++k)
+        manyComponents += JpegBytes({k, 0x44, 0x00});
+    manyComponents += JpegBytes({0xFF, 0xD9});
+    std::string hugeChunk = ok;
+    hugeChunk.insert(33, Be32(0x7FFFFFF0) + "tEXt");
+    struct Case {
+        const char* what;
+        std::string icon;
+        const char* says; // empty: shown
+    } cases[] = {
+        {"a chunk that declares 2 GB", hugeChunk,
+         "is refused, a chunk declares 2147483632 bytes, past the end"},
+        {"pixel data that inflates past its pixels", Png(64, 64, std::string(8 << 20, '\0')),
+         "is refused, its pixel data inflates past what 64x64 pixels take"},
+        {"a progressive JPEG of 5000 scans", scans, "is refused, more than 64 scans"},
+        {"a JPEG segment past the end", frame + JpegBytes({0xFF, 0xDB, 0xFF, 0xF0, 0x00}),
+         "is refused, a segment declares 65520 bytes, past the end of the file"},
+        {"a JPEG frame of 200 components", manyComponents,
+         "is refused, a frame header that is not one of one to four"},
+        {"a PNG cut short", ok.substr(0, ok.size() - 12), "is refused, the file ends before its last chunk"},
+        {"a PNG of an unknown critical chunk", Png(64, 64, rgba64, Chunk("ZZZZ", "x")),
+         "is refused, an unknown critical chunk"},
+        // Chunks that do not draw the icon never reach the decoder, however
+        // far they would inflate.
+        {"a colour profile that inflates to 64 MB",
+         Png(64, 64, rgba64, Chunk("iCCP", std::string("p\0\0", 3) + Deflated(std::string(64 << 20, 'x')))),
+         ""},
+        {"a plain 64x64 icon", Png(64, 64, rgba64), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FeedRun run = RunFeed(
+            "$/feed.json",
+            {{"/feed.json", {R"({"g":"https://a.example/1,https://a.example/2","i":"$/icon,$/ok.png"})"}},
+             {"/icon", {c.icon}},
+             {"/ok.png", {ok}}});
+        ASSERT_EQ(run.icons.size(), 2u);
+        EXPECT_EQ(run.icons[1], ok) << "the next icon is still shown";
+        if (*c.says) {
+            EXPECT_EQ(run.icons[0], "");
+            ASSERT_EQ(run.logs.size(), 1u);
+            EXPECT_NE(run.logs[0].find(c.says), std::string::npos) << run.logs[0];
+            EXPECT_NE(run.logs[0].find("the game shows a placeholder"), std::string::npos) << run.logs[0];
+        } else {
+            EXPECT_EQ(run.icons[0], c.icon);
+            EXPECT_TRUE(run.logs.empty()) << run.logs[0];
+        }
     }
 }
 

@@ -575,8 +575,14 @@ TEST(GUIMoreGames, OneButtonPerLinkInFeedOrderWithIconOrPlaceholder) {
     m.feed->linkGameArray = {"https://games.example/one", "https://games.example/two",
                              "https://games.example/three", "https://games.example/four",
                              "https://games.example/five"};
-    m.feed->texture2DArray = {GameIcon{png, ""}, GameIcon{png, ""}, GameIcon{"\x89PNG\r\n\x1a\nbroken", ""},
-                              GameIcon{tall, ""}};
+    // As the feed stores them: decoded within its limits, or refused and empty.
+    auto icon = [](const std::string& bytes) {
+        engine::DecodedImage d =
+            engine::DecodeImage(bytes, {VersionManager::kMaxIconSide, VersionManager::kMaxIconSeconds});
+        if (!d.image) return GameIcon{};
+        return GameIcon{bytes, "", std::make_shared<const engine::Bitmap>(std::move(*d.image))};
+    };
+    m.feed->texture2DArray = {icon(png), icon(png), icon("\x89PNG\r\n\x1a\nbroken"), icon(tall)};
     Gui().ShowGameOverPanel();
     ASSERT_TRUE(m.g.shown("MoreGamesGroup"));
     auto b = m.buttons();
