@@ -412,6 +412,38 @@ TEST(GUIPause, BackKeyPausesOnlyWhileTheRaceRuns) {
     EXPECT_EQ(r.g.world().time().timeScale, 1);
 }
 
+// A race that begins while nobody can see the window begins on the pause
+// panel, and only then; the window's events reach the game as the window
+// loop hands them on.
+TEST(GUIPause, ARaceBegunOutOfSightBeginsPaused) {
+    using E = engine::Engine::WindowEvent;
+    struct Case {
+        const char* name;
+        std::vector<E> events;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"seen throughout", {}, false},
+        {"minimised", {E::Minimized}, true},
+        {"focus lost", {E::FocusLost}, true},
+        {"minimised and restored", {E::Minimized, E::Restored}, false},
+        {"focus lost and regained", {E::FocusLost, E::FocusGained}, false},
+        {"restored but still without focus", {E::FocusLost, E::Minimized, E::Restored}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Race r;
+        r.g.frames(60); // the intro
+        for (E e : c.events)
+            r.g.windowEvent(e);
+        EXPECT_FALSE(r.g.shown("PausePanel"));
+        r.started();
+        ASSERT_TRUE(Game().GetGameState());
+        EXPECT_EQ(r.g.shown("PausePanel"), c.paused);
+        EXPECT_EQ(r.g.world().time().timeScale, c.paused ? 0 : 1);
+    }
+}
+
 TEST(GUIPause, ApplicationPauseSavesTheProgressFile) {
     Race r;
     r.started();
