@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/HeadlessGame.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveManager.h"
@@ -716,6 +717,24 @@ TEST(GUIContinue, TheOfferAndTheGameOverPanelAnswerTheKeys) {
         Game().GameOver();
         r.g.seconds(4.5);
         ASSERT_TRUE(r.g.shown("RewardVideoPanel"));
+        // No key used yet: the first Enter shows the focus on WATCH VIDEO.
+        r.g.pressKey(Key::Enter);
+        r.g.frames(1);
+        EXPECT_EQ(r.sdk->count("video.show"), 0u);
+        r.g.pressKey(Key::Enter);
+        r.g.frames(1);
+        EXPECT_EQ(r.sdk->count("video.show"), 1u);
+    }
+    {
+        // Steered by the keys: the panel opens with its focus shown.
+        AdsRace r(3000, true, false);
+        r.started();
+        r.g.pressKey(Key::Left);
+        r.g.frames(1);
+        Game().GameOver();
+        r.g.seconds(4.5);
+        ASSERT_TRUE(r.g.shown("RewardVideoPanel"));
+        EXPECT_TRUE(r.g.engine().ui().focusVisible());
         r.g.pressKey(Key::Enter);
         r.g.frames(1);
         EXPECT_EQ(r.sdk->count("video.show"), 1u);
