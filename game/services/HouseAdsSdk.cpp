@@ -99,14 +99,16 @@ struct HouseAdsSdk::Core {
 
 namespace {
 
-class HouseBanner : public BannerView, public std::enable_shared_from_this<HouseBanner> {
-  public:
-    explicit HouseBanner(std::weak_ptr<HouseAdsSdk::Core> core) : core_(std::move(core)) {}
-    void LoadAd(const AdRequest&) override {
+// A banner's or an interstitial's load on the network: it answers on the
+// network's thread, unless the ad was destroyed meanwhile.
+template <class Ad> class LoadsOnTheNetwork {
+  protected:
+    explicit LoadsOnTheNetwork(std::weak_ptr<HouseAdsSdk::Core> core) : core_(std::move(core)) {}
+    void Load(std::weak_ptr<Ad> weak) {
         auto c = core_.lock();
         if (!c || destroyed_) return;
-        c->queueLoad([w = weak_from_this()](bool ok) {
-            auto self = w.lock();
+        c->queueLoad([weak = std::move(weak)](bool ok) {
+            auto self = weak.lock();
             if (!self || self->destroyed_) return;
             self->loaded_ = ok;
             if (ok)
@@ -115,6 +117,18 @@ class HouseBanner : public BannerView, public std::enable_shared_from_this<House
                 self->OnAdFailedToLoad.Raise(AdError{kFailText});
         });
     }
+    std::weak_ptr<HouseAdsSdk::Core> core_;
+    std::atomic<bool> loaded_{false}, destroyed_{false};
+};
+
+class HouseBanner : public BannerView,
+                    public std::enable_shared_from_this<HouseBanner>,
+                    private LoadsOnTheNetwork<HouseBanner> {
+    friend class LoadsOnTheNetwork<HouseBanner>;
+
+  public:
+    explicit HouseBanner(std::weak_ptr<HouseAdsSdk::Core> core) : LoadsOnTheNetwork(std::move(core)) {}
+    void LoadAd(const AdRequest&) override { Load(weak_from_this()); }
     void Hide() override { visible_ = false; }
     void Show() override { visible_ = true; }
     void Destroy() override { destroyed_ = true; }
@@ -130,26 +144,17 @@ class HouseBanner : public BannerView, public std::enable_shared_from_this<House
     bool drawn() const { return loaded_ && visible_ && !destroyed_; }
 
   private:
-    std::weak_ptr<HouseAdsSdk::Core> core_;
-    std::atomic<bool> loaded_{false}, visible_{true}, destroyed_{false};
+    std::atomic<bool> visible_{true};
 };
 
-class HouseInterstitial : public InterstitialAd, public std::enable_shared_from_this<HouseInterstitial> {
+class HouseInterstitial : public InterstitialAd,
+                          public std::enable_shared_from_this<HouseInterstitial>,
+                          private LoadsOnTheNetwork<HouseInterstitial> {
+    friend class LoadsOnTheNetwork<HouseInterstitial>;
+
   public:
-    explicit HouseInterstitial(std::weak_ptr<HouseAdsSdk::Core> core) : core_(std::move(core)) {}
-    void LoadAd(const AdRequest&) override {
-        auto c = core_.lock();
-        if (!c || destroyed_) return;
-        c->queueLoad([w = weak_from_this()](bool ok) {
-            auto self = w.lock();
-            if (!self || self->destroyed_) return;
-            self->loaded_ = ok;
-            if (ok)
-                self->OnAdLoaded.Raise();
-            else
-                self->OnAdFailedToLoad.Raise(AdError{kFailText});
-        });
-    }
+    explicit HouseInterstitial(std::weak_ptr<HouseAdsSdk::Core> core) : LoadsOnTheNetwork(std::move(core)) {}
+    void LoadAd(const AdRequest&) override { Load(weak_from_this()); }
     bool IsLoaded() const override { return loaded_ && !destroyed_; }
     // On the main thread.
     void Show() override {
@@ -162,10 +167,6 @@ class HouseInterstitial : public InterstitialAd, public std::enable_shared_from_
         destroyed_ = true;
         loaded_ = false;
     }
-
-  private:
-    std::weak_ptr<HouseAdsSdk::Core> core_;
-    std::atomic<bool> loaded_{false}, destroyed_{false};
 };
 
 class HouseVideo : public RewardBasedVideoAd {
