@@ -48,6 +48,7 @@ bool ParseFloat(const std::string& s, double& out) {
 std::string UsageText() {
     return "usage:\n"
            "  kestrun [--data-dir DIR] [--seed N] [--window WxH] [--fullscreen] [--ads off|house|fail]\n"
+           "          [--autopilot] [--scene 0|1] [--trace FILE.jsonl] [--record FILE]\n"
            "  kestrun --headless [--autopilot] [--seconds S | --frames N | --courses N] [--dt SECONDS]\n"
            "          [--seed N] [--data-dir DIR] [--scene 0|1] [--report FILE.json] [--trace FILE.jsonl]\n"
            "          [--sound-out FILE.wav] [--record FILE | --replay FILE] [--window WxH]\n"

@@ -5,6 +5,7 @@
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/AudioManager.h"
 #include "game/frontend/MainMenu.h"
+#include "game/frontend/MenuBackdrop.h"
 #include "game/frontend/OptimizePerformance.h"
 #include "game/player/PlayerManager.h"
 #include "game/ui/GUIManager.h"
@@ -34,6 +35,7 @@ void RegisterGameComponents() {
     RegisterComponent<VersionManager>("VersionManager");
     RegisterComponent<AudioManager>("AudioManager");
     RegisterComponent<MainMenu>("MainMenu");
+    RegisterComponent<MenuBackdrop>("MenuBackdrop");
     RegisterComponent<OptimizePerformance>("OptimizePerformance");
     RegisterComponent<AdsManager>("AdsManager");
 }

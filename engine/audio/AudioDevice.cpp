@@ -85,7 +85,9 @@ std::shared_ptr<Context> openLoopbackContext(const AudioFormat& f) {
     c->renderSamples =
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(c->device, "alcRenderSamplesSOFT"));
     const ALCint channels = f.channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT;
-    const ALCint type = f.sample == SampleType::Int16 ? ALC_SHORT_SOFT : ALC_FLOAT_SOFT;
+    // Mixed in floats whatever the file holds, so the limit comes before
+    // the samples are rounded.
+    const ALCint type = ALC_FLOAT_SOFT;
     if (!supported || !c->renderSamples || !supported(c->device, f.sampleRate, channels, type)) {
         c->renderSamples = nullptr;
         return c;
@@ -111,7 +113,8 @@ AudioFormat checkedFormat(AudioFormat f) {
 } // namespace
 
 AudioDevice::AudioDevice(Mode mode, AudioFormat format, std::shared_ptr<audio_detail::Context> ctx)
-    : mode_(mode), format_(format), ctx_(std::move(ctx)), capture_(mode == Mode::Loopback) {}
+    : mode_(mode), format_(format), ctx_(std::move(ctx)), capture_(mode == Mode::Loopback),
+      limiter_(format.sampleRate) {}
 
 AudioDevice::AudioDevice(AudioDevice&&) noexcept = default;
 AudioDevice& AudioDevice::operator=(AudioDevice&&) noexcept = default;
@@ -203,14 +206,8 @@ std::size_t AudioDevice::mix(std::size_t frames) {
     const std::size_t n = frames * static_cast<std::size_t>(format_.channels);
     scratch_.assign(n, 0.0f);
     if (ctx_ && ctx_->renderSamples) {
-        if (format_.sample == SampleType::Float32) {
-            ctx_->renderSamples(ctx_->device, scratch_.data(), static_cast<ALCsizei>(frames));
-        } else {
-            scratch16_.assign(n, 0);
-            ctx_->renderSamples(ctx_->device, scratch16_.data(), static_cast<ALCsizei>(frames));
-            std::transform(scratch16_.begin(), scratch16_.end(), scratch_.begin(),
-                           [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
-        }
+        ctx_->renderSamples(ctx_->device, scratch_.data(), static_cast<ALCsizei>(frames));
+        limiter_.process(scratch_, format_.channels);
     }
     framesRendered_ += frames;
     if (mode_ == Mode::Loopback) {

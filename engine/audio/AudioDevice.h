@@ -5,6 +5,7 @@
 // samples due for that frame, which keeps headless runs deterministic; the system device mixes on
 // its own and only uses it to notice when it has nothing to mix.
 
+#include "engine/audio/PeakLimiter.h"
 #include "engine/audio/Wav.h"
 
 #include <cstddef>
@@ -97,9 +98,9 @@ class AudioDevice {
     bool capture_ = false;
     std::vector<float> captured_;
     std::vector<float> scratch_;
-    std::vector<std::int16_t> scratch16_;
     std::unique_ptr<WavWriter> wavOut_;
     float masterVolume_ = 1.0f;
+    PeakLimiter limiter_;
 };
 
 } // namespace engine

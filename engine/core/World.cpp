@@ -286,6 +286,7 @@ void World::step(float realDelta) {
 }
 
 void World::ApplicationPause(bool paused) {
+    applicationPaused_ = paused;
     forEachLive([&](Component& c) { c.OnApplicationPause(paused); });
 }
 

@@ -112,6 +112,10 @@ class World {
     // --- application notifications
     void ApplicationPause(bool paused);
     void ApplicationQuit();
+    // Whether the player can see and reach the game now: false from a pause
+    // notification (a window that lost focus or was minimised, a hidden
+    // page) until the resume.
+    bool inForeground() const { return !applicationPaused_; }
     bool quitRequested() const { return quitRequested_; }
     void Quit() { quitRequested_ = true; }
 
@@ -151,6 +155,7 @@ class World {
     int pendingScene_ = -1;
     int sceneLoads_ = 0;
     bool quitRequested_ = false;
+    bool applicationPaused_ = false;
     double fixedAccumulator_ = 0;
     std::unique_ptr<AssetStore> assets_;
     World* previous_ = nullptr;

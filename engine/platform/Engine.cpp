@@ -362,6 +362,24 @@ void Engine::logMemory() {
     std::fflush(memoryLog_);
 }
 
+void Engine::windowEvent(WindowEvent e) {
+    switch (e) {
+    case WindowEvent::FocusLost:
+        focused_ = false;
+        break;
+    case WindowEvent::FocusGained:
+        focused_ = true;
+        break;
+    case WindowEvent::Minimized:
+        minimized_ = true;
+        break;
+    case WindowEvent::Restored:
+        minimized_ = false;
+        break;
+    }
+    pause(minimized_ || !focused_);
+}
+
 void Engine::pause(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
@@ -390,12 +408,16 @@ void Engine::pollEvents() {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
+                windowEvent(WindowEvent::FocusLost);
+                break;
             case SDL_WINDOWEVENT_MINIMIZED:
-                pause(true);
+                windowEvent(WindowEvent::Minimized);
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
+                windowEvent(WindowEvent::FocusGained);
+                break;
             case SDL_WINDOWEVENT_RESTORED:
-                if (!(SDL_GetWindowFlags(win) & SDL_WINDOW_MINIMIZED)) pause(false);
+                windowEvent(WindowEvent::Restored);
                 break;
             default:
                 break;

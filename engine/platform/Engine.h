@@ -68,6 +68,10 @@ class Engine {
     double startupMs() const { return startupMs_; }
     uint64_t frames() const { return world_.time().frameCount; }
     void setFullscreen(bool on);
+    // What the desktop window tells of itself; the game is paused while the
+    // window is minimised or without focus.
+    enum class WindowEvent { FocusLost, FocusGained, Minimized, Restored };
+    void windowEvent(WindowEvent e);
     // The window's presents wait for the display (false headless).
     bool vsync() const;
     bool screenSaverAllowed() const;
@@ -95,6 +99,7 @@ class Engine {
     World world_;
     void* window_ = nullptr;
     bool paused_ = false;
+    bool focused_ = true, minimized_ = false;
     bool shutDown_ = false;
     bool fullscreen_ = false;
     float pixelScale_ = 1;

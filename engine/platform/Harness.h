@@ -32,6 +32,8 @@ class Harness {
     void tilt(float gx);
     void pressBack();
     void pressNav(NavKey k);
+    // The desktop window's own events, as the window loop hands them on.
+    void windowEvent(Engine::WindowEvent e) { e_.windowEvent(e); }
 
     // Pointer events as a finger or the mouse makes them, queued for the next
     // frame (screen pixels, origin bottom left); `pointer` tells fingers apart.

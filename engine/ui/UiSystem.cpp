@@ -223,8 +223,11 @@ void UiSystem::light(Button& b, bool pressed) {
 void UiSystem::submit(World& w) {
     keysLast_ = true;
     if (Button* b = focusedButton(w)) {
+        // Enter presses only what the player can see is focused; a hidden
+        // focus (a panel's default, a tapped button) shows itself first.
+        const bool seen = focusVisible_;
         focusVisible_ = true;
-        b->Invoke();
+        if (seen) b->Invoke();
         return;
     }
     // Nothing focused yet: the first press shows where the focus starts.

@@ -40,6 +40,9 @@ void GameManager::StartGame() {
     Trace("raceStart", {{"courseIndex", SaveManager::courseIndex}, {"level", SaveManager::level}});
     player->StartGame();
     backgroundManager->StartGame();
+    // Nobody is watching: the race waits on the pause panel, as it does when
+    // the window goes away mid-race.
+    if (!world().inForeground()) guiManager->ShowPausePanel();
 }
 
 void GameManager::CountDown() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/core/SaveManager.h"
 #include "game/frontend/AdsManager.h"
 #include "game/services/HouseAdsSdk.h"
 
@@ -24,6 +25,7 @@ bool ConfigureAds(const std::string& mode) {
         ads::HouseAdsSdk::Options o;
         o.mode = networkMode;
         o.selfClosing = g_autopilot;
+        o.bestScore = [] { return SaveManager::highScore; };
         return std::make_shared<ads::HouseAdsSdk>(o);
     });
     return true;

@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "game/services/HouseAdsArt.h"
 
 namespace ads {
 
@@ -99,14 +100,16 @@ struct HouseAdsSdk::Core {
 
 namespace {
 
-class HouseBanner : public BannerView, public std::enable_shared_from_this<HouseBanner> {
-  public:
-    explicit HouseBanner(std::weak_ptr<HouseAdsSdk::Core> core) : core_(std::move(core)) {}
-    void LoadAd(const AdRequest&) override {
+// A banner's or an interstitial's load on the network: it answers on the
+// network's thread, unless the ad was destroyed meanwhile.
+template <class Ad> class LoadsOnTheNetwork {
+  protected:
+    explicit LoadsOnTheNetwork(std::weak_ptr<HouseAdsSdk::Core> core) : core_(std::move(core)) {}
+    void Load(std::weak_ptr<Ad> weak) {
         auto c = core_.lock();
         if (!c || destroyed_) return;
-        c->queueLoad([w = weak_from_this()](bool ok) {
-            auto self = w.lock();
+        c->queueLoad([weak = std::move(weak)](bool ok) {
+            auto self = weak.lock();
             if (!self || self->destroyed_) return;
             self->loaded_ = ok;
             if (ok)
@@ -115,6 +118,18 @@ class HouseBanner : public BannerView, public std::enable_shared_from_this<House
                 self->OnAdFailedToLoad.Raise(AdError{kFailText});
         });
     }
+    std::weak_ptr<HouseAdsSdk::Core> core_;
+    std::atomic<bool> loaded_{false}, destroyed_{false};
+};
+
+class HouseBanner : public BannerView,
+                    public std::enable_shared_from_this<HouseBanner>,
+                    private LoadsOnTheNetwork<HouseBanner> {
+    friend class LoadsOnTheNetwork<HouseBanner>;
+
+  public:
+    explicit HouseBanner(std::weak_ptr<HouseAdsSdk::Core> core) : LoadsOnTheNetwork(std::move(core)) {}
+    void LoadAd(const AdRequest&) override { Load(weak_from_this()); }
     void Hide() override { visible_ = false; }
     void Show() override { visible_ = true; }
     void Destroy() override { destroyed_ = true; }
@@ -130,26 +145,17 @@ class HouseBanner : public BannerView, public std::enable_shared_from_this<House
     bool drawn() const { return loaded_ && visible_ && !destroyed_; }
 
   private:
-    std::weak_ptr<HouseAdsSdk::Core> core_;
-    std::atomic<bool> loaded_{false}, visible_{true}, destroyed_{false};
+    std::atomic<bool> visible_{true};
 };
 
-class HouseInterstitial : public InterstitialAd, public std::enable_shared_from_this<HouseInterstitial> {
+class HouseInterstitial : public InterstitialAd,
+                          public std::enable_shared_from_this<HouseInterstitial>,
+                          private LoadsOnTheNetwork<HouseInterstitial> {
+    friend class LoadsOnTheNetwork<HouseInterstitial>;
+
   public:
-    explicit HouseInterstitial(std::weak_ptr<HouseAdsSdk::Core> core) : core_(std::move(core)) {}
-    void LoadAd(const AdRequest&) override {
-        auto c = core_.lock();
-        if (!c || destroyed_) return;
-        c->queueLoad([w = weak_from_this()](bool ok) {
-            auto self = w.lock();
-            if (!self || self->destroyed_) return;
-            self->loaded_ = ok;
-            if (ok)
-                self->OnAdLoaded.Raise();
-            else
-                self->OnAdFailedToLoad.Raise(AdError{kFailText});
-        });
-    }
+    explicit HouseInterstitial(std::weak_ptr<HouseAdsSdk::Core> core) : LoadsOnTheNetwork(std::move(core)) {}
+    void LoadAd(const AdRequest&) override { Load(weak_from_this()); }
     bool IsLoaded() const override { return loaded_ && !destroyed_; }
     // On the main thread.
     void Show() override {
@@ -162,10 +168,6 @@ class HouseInterstitial : public InterstitialAd, public std::enable_shared_from_
         destroyed_ = true;
         loaded_ = false;
     }
-
-  private:
-    std::weak_ptr<HouseAdsSdk::Core> core_;
-    std::atomic<bool> loaded_{false}, destroyed_{false};
 };
 
 class HouseVideo : public RewardBasedVideoAd {
@@ -207,6 +209,9 @@ class HouseAdsScreen : public engine::Component, public engine::DrawLayer {
     }
     void drawLayer(engine::World&, engine::Renderer& r) override {
         if (auto c = core_.lock()) c->draw(r);
+    }
+    void usedSprites(engine::World&, std::vector<std::string>& out) override {
+        out.insert(out.end(), HouseAdSprites().begin(), HouseAdSprites().end());
     }
 
   private:
@@ -307,12 +312,10 @@ void HouseAdsSdk::Core::draw(engine::Renderer& r) {
         return;
     }
 
-    r.fillRect({0, 0, w, h}, ink);
-    r.fillRect({0, h * 0.42f, w, h * 0.16f}, gold);
-    r.drawText("KESTRUN", {0, h * 0.42f, w, h * 0.16f}, style(h * 0.09f, ink, true));
-    if (showing == Showing::Interstitial) {
-        r.drawText("Beat your high score \xE2\x80\x94 race again!",
-                   {w * 0.1f, h * 0.25f, w * 0.8f, h * 0.12f}, style(h * 0.035f, white, false));
+    const bool interstitial = showing == Showing::Interstitial;
+    DrawHouseAd(r, {interstitial ? HouseAdFrame::Kind::Interstitial : HouseAdFrame::Kind::Video, shownFor,
+                    opt.bestScore ? opt.bestScore() : 0});
+    if (interstitial) {
         if (shownFor >= opt.closeButtonAfter) {
             Rect c = CloseRect(w, h);
             r.fillRect(c, white);
@@ -323,12 +326,13 @@ void HouseAdsSdk::Core::draw(engine::Renderer& r) {
     }
     float progress = std::clamp(shownFor / opt.videoSeconds, 0.0f, 1.0f);
     Rect bar{w * 0.1f, h * 0.12f, w * 0.8f, h * 0.025f};
+    r.fillRect({0, h * 0.06f, w, h * 0.14f}, {ink.r, ink.g, ink.b, 0.85f});
     r.fillRect(bar, {0.3f, 0.3f, 0.4f, 1});
     r.fillRect({bar.x, bar.y, bar.width * progress, bar.height}, gold);
     r.strokeRect(bar, 2, white);
     int left = static_cast<int>(std::ceil(opt.videoSeconds - shownFor));
-    r.drawText("Reward in " + std::to_string(std::max(left, 0)) + " s", {0, h * 0.16f, w, h * 0.05f},
-               style(h * 0.03f, white, false));
+    r.drawText("Reward in " + std::to_string(std::max(left, 0)) + " s", {0, h * 0.155f, w, h * 0.04f},
+               style(h * 0.028f, white, false));
     Rect s = SkipRect(w, h);
     r.strokeRect(s, 4, gold);
     r.drawText("Skip", s, style(s.height * 0.5f, white, true));

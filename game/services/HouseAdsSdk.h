@@ -4,6 +4,7 @@
 // arrive on its own thread (where there are threads), and the full-screen ads
 // close only through their one button or the keys that press it (the video
 // also by running to its end).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,8 @@ class HouseAdsSdk : public AdsSdk {
         float closeButtonAfter = 3.0f; // interstitial
         float videoSeconds = 5.0f;
         unsigned seed = 20240607;
+        // The player's best score, which the ads show.
+        std::function<int()> bestScore;
     };
     explicit HouseAdsSdk(Options options);
     ~HouseAdsSdk() override;

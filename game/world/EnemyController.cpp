@@ -13,6 +13,7 @@
 #include "game/core/SaveManager.h"
 #include "game/frontend/AudioManager.h"
 #include "game/player/PlayerManager.h"
+#include "game/world/DriveOff.h"
 
 using namespace engine;
 
@@ -42,9 +43,14 @@ void EnemyController::Update() {
     Transform& t = transform();
     StraightenTowardsUpright(t, std::min(0.1f * static_cast<float>(time().time), 1.0f));
 
+    const float before = t.position().y;
     t.translateSelf({0, -(playerManager->GetSpeed() - SaveManager::enemySpeed) * deltaTime(), 0});
 
     Vec3 p = t.position();
+    if (DriveOff::Passed(before, p.y)) {
+        DriveOff::Begin(*this, playerManager);
+        return;
+    }
     if (p.y < Constant::ENEMY_POS_Y_TO_ADD_SCORE) AddScore();
     if (PlayingBand::Outside(p.y)) Destroy(gameObject());
 

@@ -8,6 +8,7 @@
 #include "game/core/PlayingBand.h"
 #include "game/core/SaveManager.h"
 #include "game/player/PlayerManager.h"
+#include "game/world/DriveOff.h"
 #include "game/world/EnemyController.h"
 
 using namespace engine;
@@ -15,8 +16,13 @@ using namespace engine;
 void PetrolController::Update() {
     Transform& t = transform();
     StraightenTowardsUpright(t, std::min(0.1f * static_cast<float>(time().time), 1.0f));
+    const float before = t.position().y;
     t.translateSelf({0, -(playerManager->GetSpeed() - SaveManager::enemySpeed) * deltaTime(), 0});
     float y = t.position().y;
+    if (DriveOff::Passed(before, y)) {
+        DriveOff::Begin(*this, playerManager);
+        return;
+    }
     if (PlayingBand::Outside(y)) Destroy(gameObject());
 }
 

@@ -54,11 +54,12 @@ std::vector<SpriteDef> PlayerSprites();
 std::vector<SpriteDef> WorldSprites();
 std::vector<SpriteDef> InterfaceSprites();
 std::vector<SpriteDef> MenuSprites();
+std::vector<SpriteDef> AdSprites();
 
 const std::vector<SpriteDef>& Sprites() {
     static const std::vector<SpriteDef> list = [] {
         std::vector<SpriteDef> all = BaseSprites();
-        for (auto* more : {&PlayerSprites, &WorldSprites, &InterfaceSprites, &MenuSprites}) {
+        for (auto* more : {&PlayerSprites, &WorldSprites, &InterfaceSprites, &MenuSprites, &AdSprites}) {
             auto part = more();
             all.insert(all.end(), part.begin(), part.end());
         }

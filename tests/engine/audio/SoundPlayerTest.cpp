@@ -19,7 +19,7 @@ using engine::AudioDevice;
 using engine::SoundPlayer;
 
 constexpr int kRate = 44100;
-constexpr float kAmp = 0.5f;
+constexpr float kAmp = 0.4f; // two at once stay under the output limit
 
 class SoundPlayerTest : public ::testing::Test {
   protected:
@@ -81,7 +81,7 @@ TEST_F(SoundPlayerTest, PlayRestartsFromTheStartAndAClipEndsByItself) {
     EXPECT_NEAR(heard.front(), kAmp * std::cos(kStartPhase), 1e-3)
         << "the clip starts again at its first sample";
     EXPECT_FALSE(player.isPlaying());
-    EXPECT_GT(sig::peak(sig::part(heard, 0, 4000)), 0.49);
+    EXPECT_GT(sig::peak(sig::part(heard, 0, 4000)), kAmp - 0.01);
     EXPECT_EQ(sig::peak(sig::part(heard, 4500)), 0.0);
 }
 
@@ -158,6 +158,24 @@ TEST_F(SoundPlayerTest, PauseAllHoldsEverySoundWhereItWas) {
     frames(2);
     EXPECT_EQ(effects.oneShotsPlaying(), 0u) << "and ends after its remaining 0.05 s";
     EXPECT_TRUE(loop.isPlaying());
+}
+
+// A mix that sums past full scale is held under it, then heard as before.
+TEST_F(SoundPlayerTest, ALoudPileUpIsLimitedAndTheMixRecoversAfterIt) {
+    SoundPlayer steady(device), burst(device, 8);
+    steady.setClip(level);
+    steady.setLoop(true);
+    steady.play();
+    const double before = sig::mean(frames(3));
+    for (int i = 0; i < 4; ++i)
+        burst.playOneShot(level);
+    const auto loud = frames(3);
+    EXPECT_LE(sig::peak(loud), engine::PeakLimiter::kCeiling + 1e-6);
+    EXPECT_GT(sig::peak(loud), engine::PeakLimiter::kCeiling - 0.01) << "held at the ceiling, not muted";
+    frames(60); // the burst ends; the gain comes back
+    EXPECT_EQ(burst.oneShotsPlaying(), 0u);
+    const auto after = frames(3);
+    EXPECT_NEAR(sig::mean(after), before, 1e-7);
 }
 
 TEST(AudioDeviceTest, RenderMixesExactlyTheFramesDue) {

@@ -170,6 +170,27 @@ TEST(AudioMix, AFuelCanPlaysTheChimeOncePerCallInTheSameFrameOverlapping) {
     EXPECT_NEAR(Rms(Heard(g), frameStart, kWindow) / single, calls, 0.05 * calls);
 }
 
+// Sounds that pile up in one frame stay under full scale in the mix a sound
+// file records, as the device's own output limiter keeps them for a player.
+TEST(AudioMix, SoundsPilingUpInOneFrameStayUnderFullScale) {
+    TestRace g({.sound = true});
+    g.toFullSpeed();
+    g.frames(10);
+    for (int chimes : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << chimes << " chimes");
+        size_t at = Heard(g).size();
+        for (int i = 0; i < chimes; ++i)
+            g.audio().PlayPetrol();
+        g.audio().PlayExplosion();
+        g.frames(40);
+        float peak = 0;
+        for (size_t i = at; i < Heard(g).size(); ++i)
+            peak = std::max(peak, std::fabs(Heard(g)[i]));
+        EXPECT_LE(peak, 0.985f);
+        EXPECT_GT(peak, 0.3f) << "heard at all";
+    }
+}
+
 TEST(AudioMix, AnEnemyManoeuvreSoundsAtAThirdOfTheOthers) {
     TestRace g({.sound = true});
     g.frames(10);

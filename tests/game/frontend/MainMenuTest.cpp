@@ -268,6 +268,39 @@ TEST_F(MainMenuTest, StartBlinksWipesSavesAndLoadsTheRace) {
     EXPECT_TRUE(SaveManager::firstPlay);
 }
 
+// The feedback panel that opens on the sixth start: where the keys have been
+// in use it shows its focus at once; otherwise the first Enter shows where
+// the focus is and presses nothing unseen.
+TEST_F(MainMenuTest, TheFeedbackPanelShowsItsFocusBeforeEnterPressesIt) {
+    struct Case {
+        const char* name;
+        bool keysBefore;
+    };
+    for (const Case c : {Case{"a fresh launch", false}, Case{"after the keys", true}}) {
+        SCOPED_TRACE(c.name);
+        HeadlessGame g({.scene = 0});
+        if (c.keysBefore) {
+            g.pressKey(DesktopInput::Key::Down);
+            g.frames(1);
+        }
+        OpenMenuWith(g, 0, ControlType::TOUCH, 1, 5);
+        ASSERT_TRUE(g.shown("FeedbackPanel"));
+        g.frames(1);
+        const UiSystem& ui = g.engine().ui();
+        EXPECT_EQ(ui.focusVisible(), c.keysBefore);
+        if (!c.keysBefore) {
+            g.pressKey(DesktopInput::Key::Enter);
+            g.frames(1);
+            EXPECT_TRUE(g.shown("FeedbackPanel")) << "the first Enter only shows the focus";
+            EXPECT_TRUE(ui.focusVisible());
+        }
+        EXPECT_EQ(ui.focused(), g.find("FeedbackCloseButton"));
+        g.pressKey(DesktopInput::Key::Enter);
+        g.frames(1);
+        EXPECT_FALSE(g.shown("FeedbackPanel"));
+    }
+}
+
 TEST_F(MainMenuTest, TheShieldKeepsPointerAndKeysOffTheMenuWhileStarting) {
     HeadlessGame g({.scene = 0});
     // Focus on START by keys, press it, then try again with Enter and the mouse.

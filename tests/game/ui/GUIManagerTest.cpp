@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/HeadlessGame.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveManager.h"
@@ -412,6 +413,38 @@ TEST(GUIPause, BackKeyPausesOnlyWhileTheRaceRuns) {
     EXPECT_EQ(r.g.world().time().timeScale, 1);
 }
 
+// A race that begins while nobody can see the window begins on the pause
+// panel, and only then; the window's events reach the game as the window
+// loop hands them on.
+TEST(GUIPause, ARaceBegunOutOfSightBeginsPaused) {
+    using E = engine::Engine::WindowEvent;
+    struct Case {
+        const char* name;
+        std::vector<E> events;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"seen throughout", {}, false},
+        {"minimised", {E::Minimized}, true},
+        {"focus lost", {E::FocusLost}, true},
+        {"minimised and restored", {E::Minimized, E::Restored}, false},
+        {"focus lost and regained", {E::FocusLost, E::FocusGained}, false},
+        {"restored but still without focus", {E::FocusLost, E::Minimized, E::Restored}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Race r;
+        r.g.frames(60); // the intro
+        for (E e : c.events)
+            r.g.windowEvent(e);
+        EXPECT_FALSE(r.g.shown("PausePanel"));
+        r.started();
+        ASSERT_TRUE(Game().GetGameState());
+        EXPECT_EQ(r.g.shown("PausePanel"), c.paused);
+        EXPECT_EQ(r.g.world().time().timeScale, c.paused ? 0 : 1);
+    }
+}
+
 TEST(GUIPause, ApplicationPauseSavesTheProgressFile) {
     Race r;
     r.started();
@@ -690,6 +723,24 @@ TEST(GUIContinue, TheOfferAndTheGameOverPanelAnswerTheKeys) {
         Game().GameOver();
         r.g.seconds(4.5);
         ASSERT_TRUE(r.g.shown("RewardVideoPanel"));
+        // No key used yet: the first Enter shows the focus on WATCH VIDEO.
+        r.g.pressKey(Key::Enter);
+        r.g.frames(1);
+        EXPECT_EQ(r.sdk->count("video.show"), 0u);
+        r.g.pressKey(Key::Enter);
+        r.g.frames(1);
+        EXPECT_EQ(r.sdk->count("video.show"), 1u);
+    }
+    {
+        // Steered by the keys: the panel opens with its focus shown.
+        AdsRace r(3000, true, false);
+        r.started();
+        r.g.pressKey(Key::Left);
+        r.g.frames(1);
+        Game().GameOver();
+        r.g.seconds(4.5);
+        ASSERT_TRUE(r.g.shown("RewardVideoPanel"));
+        EXPECT_TRUE(r.g.engine().ui().focusVisible());
         r.g.pressKey(Key::Enter);
         r.g.frames(1);
         EXPECT_EQ(r.sdk->count("video.show"), 1u);

@@ -3,11 +3,13 @@
 // follows the view gives the very same runs as the fixed one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/StateHash.h"
 #include "engine/core/World.h"
 #include "game/HeadlessGame.h"
+#include "game/core/Constant.h"
 #include "game/core/PlayingBand.h"
 #include "game/core/RunStats.h"
 #include "game/core/SaveManager.h"
@@ -67,6 +69,39 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TallScreen, ::testing::Values(Shape{1080, 2400}
                          [](const auto& i) {
                              return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
                          });
+
+// The first race's starting grid drives off up the road while the player's
+// car gets going. At every shape a grid car that drives past the top of what
+// the reference view keeps leaves for good: none comes back down the screen.
+TEST(TallScreen, StartingGridCarsThatDriveOffStayGone) {
+    for (Shape shape : {Shape{1080, 1920}, Shape{1080, 2400}, Shape{600, 1800}}) {
+        HeadlessGame g({.scene = 1, .seed = 3, .width = shape.width, .height = shape.height});
+        std::vector<engine::Handle<engine::GameObject>> grid;
+        for (engine::GameObject* o : g.world().FindAllWithTag("enemy"))
+            if (o->name().starts_with("CarDemo")) grid.push_back(o->handle());
+        ASSERT_EQ(grid.size(), 7u);
+        std::vector<float> top(grid.size(), -100), last(grid.size(), -100);
+        for (int f = 0; f < 60 * 20; ++f) {
+            g.frames(1);
+            for (size_t i = 0; i < grid.size(); ++i)
+                if (grid[i]) {
+                    last[i] = grid[i]->transform().position().y;
+                    top[i] = std::max(top[i], last[i]);
+                }
+        }
+        int upwards = 0;
+        for (size_t i = 0; i < grid.size(); ++i) {
+            SCOPED_TRACE(testing::Message()
+                         << "grid car " << i << " at " << shape.width << "x" << shape.height);
+            EXPECT_FALSE(grid[i]);
+            // Gone within a frame's drive of its highest point, not after a
+            // way back down.
+            EXPECT_GT(last[i], top[i] - 0.5f);
+            upwards += last[i] > Constant::ENEMY_MAX_Y_TO_REMOVE - 1;
+        }
+        EXPECT_GE(upwards, 5) << shape.width << "x" << shape.height;
+    }
+}
 
 TEST(TallScreen, AtTheReferenceShapeTheBandThatFollowsTheViewChangesNothing) {
     for (uint64_t seed : {1u, 2u, 3u, 4u}) {
