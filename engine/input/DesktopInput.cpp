@@ -243,7 +243,9 @@ bool PadButtonOf(Uint8 b, DesktopInput::PadButton& out) {
 
 void DesktopInput::handle(const void* ev, const PointerMapping& window) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(ev);
-    auto toPixels = [&](int x, int y) { return window.fromPoints(static_cast<float>(x), static_cast<float>(y)); };
+    auto toPixels = [&](int x, int y) {
+        return window.fromPoints(static_cast<float>(x), static_cast<float>(y));
+    };
     auto fingerPixels = [&](float x, float y) { return window.fromShares(x, y); };
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:

@@ -20,7 +20,8 @@ struct PointerMapping {
         const float sx = static_cast<float>(pixelWidth) / static_cast<float>(windowWidth);
         const float sy = static_cast<float>(pixelHeight) / static_cast<float>(windowHeight);
         // A point's centre: a click on the last row of points is still on the screen.
-        return {(x + 0.5f) * sx - static_cast<float>(left), static_cast<float>(pixelHeight) - (y + 0.5f) * sy};
+        return {(x + 0.5f) * sx - static_cast<float>(left),
+                static_cast<float>(pixelHeight) - (y + 0.5f) * sy};
     }
     Vec2 fromShares(float x, float y) const {
         return {x * static_cast<float>(pixelWidth) - static_cast<float>(left),

@@ -61,7 +61,8 @@ EM_BOOL OnMotion(int, const EmscriptenDeviceMotionEvent* m, void* user) {
 int Engine::run() {
     emscripten_set_devicemotion_callback(desktop_.get(), EM_FALSE, OnMotion);
     // A page with no pointer that hovers is a phone's or a tablet's: no keyboard until a key comes.
-    desktop_->keyboardPresent(EM_ASM_INT({ return !window.matchMedia || matchMedia('(any-hover: hover)').matches; }) != 0);
+    desktop_->keyboardPresent(
+        EM_ASM_INT({ return !window.matchMedia || matchMedia('(any-hover: hover)').matches; }) != 0);
     g_loop.engine = this;
     g_loop.last = clock::now();
     emscripten_set_main_loop_arg(Frame, nullptr, 0, 1);

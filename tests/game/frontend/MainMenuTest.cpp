@@ -441,14 +441,16 @@ TEST_F(MainMenuTest, TheLinesUnderTheChoiceAndInTheFooterSayHowTheInputsAtHandSt
     } cases[] = {
         {ControlType::TILT, true, false, false, "No tilt sensor: the arrow keys tilt", keysHint},
         {ControlType::TILT, true, true, false, "No tilt sensor: the arrow keys and the stick tilt", keysHint},
-        {ControlType::TILT, false, true, false, "No tilt sensor: the stick tilts", "Tap, or the d-pad and A. B to quit."},
+        {ControlType::TILT, false, true, false, "No tilt sensor: the stick tilts",
+         "Tap, or the d-pad and A. B to quit."},
         {ControlType::TILT, false, false, false, "No tilt sensor: choose TOUCH to steer", tapHint},
         {ControlType::TILT, false, false, true, "Tilt the device to steer", tapHint},
         {ControlType::TILT, true, false, true, "Tilt the device, or the arrow keys", keysHint},
         {ControlType::TILT, true, true, true, "Tilt the device, the arrow keys or the stick", keysHint},
         {ControlType::TOUCH, true, false, false, "Hold a side of the screen, or the arrow keys", keysHint},
         {ControlType::TOUCH, true, true, true, "Hold a side, the arrow keys or the stick", keysHint},
-        {ControlType::TOUCH, false, true, false, "Hold a side of the screen, or the stick", "Tap, or the d-pad and A. B to quit."},
+        {ControlType::TOUCH, false, true, false, "Hold a side of the screen, or the stick",
+         "Tap, or the d-pad and A. B to quit."},
         {ControlType::TOUCH, false, false, true, "Hold a side of the screen to steer", tapHint},
     };
     for (const Case& c : cases) {
