@@ -39,6 +39,8 @@ void Frame(void*) {
     // For the page's tests: when the first frame reached the screen, and that frames go on.
     if (e.frames() == 1) EM_ASM({ Module.engineFirstFrameMs = performance.now(); });
     EM_ASM({ Module.engineFrames = $0; }, static_cast<double>(e.frames()));
+    // And whether a full-screen overlay (an ad) holds the input now.
+    EM_ASM({ Module.engineInputCaptured = !!$0; }, e.input().captured() ? 1 : 0);
     if (e.quitting()) {
         emscripten_cancel_main_loop();
         e.shutdown();
