@@ -62,6 +62,11 @@ exports.run = async ({ url, out }) => {
     const phone = await launch({ width: W, height: H, scale });
     const { page, cdp, errors } = phone;
     try {
+      // A browser that asks the player before it sends motion events (as iOS does).
+      await page.evaluateOnNewDocument(() => {
+        window.motionAsked = 0;
+        DeviceMotionEvent.requestPermission = () => { window.motionAsked++; return Promise.resolve('granted'); };
+      });
       await page.goto(url, { waitUntil: 'load' });
       await openGame(page);
       let before = await shot(page, path.join(out, 'shapes-' + size + '-menu.png'));
@@ -72,6 +77,7 @@ exports.run = async ({ url, out }) => {
       await tap(cdp, at('TILT').x, at('TILT').y);
       let now = await shot(page, path.join(out, 'shapes-' + size + '-tilt.png'));
       check(chosen(now, W, H, 'TILT') && !chosen(now, W, H, 'TOUCH'), size + ': a tap on TILT chooses it');
+      check(await page.evaluate('window.motionAsked') === 1, size + ': the tap on TILT asks for the motion sensor');
       await tap(cdp, at('TOUCH').x, at('TOUCH').y);
       now = await shot(page, path.join(out, 'shapes-' + size + '-touch.png'));
       check(chosen(now, W, H, 'TOUCH') && !chosen(now, W, H, 'TILT'), size + ': a tap on TOUCH chooses it');
@@ -94,10 +100,15 @@ exports.run = async ({ url, out }) => {
       await sleep(13000);
       const still = carX(await shot(page, path.join(out, 'shapes-' + size + '-race.png')), W);
       check(!isNaN(still), size + ': the race shows the player\'s car');
-      await tilt(cdp, -2, 9.6, 1); // held upright, right edge lowered: gravity's force reads x < 0
-      await sleep(350);
+      // Held upright with the right edge lowered, the sensor reads x < 0. A
+      // busy machine may still be counting down: the tilt is held a while.
+      await tilt(cdp, -2, 9.6, 1);
+      let right = still;
+      for (let t = 0; t < 12 && !(right > still + 4); t++) {
+        await sleep(250);
+        right = carX(await shot(page, path.join(out, 'shapes-' + size + '-race-tilt.png')), W);
+      }
       await tilt(cdp, 0, 9.8, 0);
-      const right = carX(await shot(page, path.join(out, 'shapes-' + size + '-race-tilt.png')), W);
       check(right > still + 4, size + ': lowering the right edge steers right (' + still.toFixed(0) + ' -> ' + right.toFixed(0) + ')');
 
       // Into the wall until the fuel is gone: then the house interstitial, and its close.
