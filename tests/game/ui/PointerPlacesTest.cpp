@@ -1,7 +1,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ using engine::GameObject;
 struct Shape {
     int width, height;
 };
+void PrintTo(const Shape& s, std::ostream* os) {
+    *os << s.width << "x" << s.height;
+}
 
 // Pointers as SDL queues them for a real window: the mouse in window points,
 // a finger as shares of the window. SDL's renderer watches its queue and
@@ -54,17 +59,19 @@ struct WindowPointer {
         }
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
-    // A tap on the centre of the object's drawn rectangle.
-    void tap(const GameObject& o) { tap(engine::RectTransform::Place(o).rect().center()); }
-    // The game's screen is drawn as a column `left` pixels into the window, y upwards.
-    void tap(engine::Vec2 c) {
+    // Where a point of the game's screen is drawn in the window: the screen
+    // is a column `left` pixels in, y upwards.
+    engine::Vec2 inWindow(engine::Vec2 c) const {
         const engine::Screen& s = g.world().screen();
-        const float x = static_cast<float>(s.left) + c.x, y = static_cast<float>(s.height) - c.y;
-        push(true, x, y);
+        return {static_cast<float>(s.left) + c.x, static_cast<float>(s.height) - c.y};
+    }
+    void tapWindow(engine::Vec2 at) {
+        push(true, at.x, at.y);
         g.frames(1);
-        push(false, x, y);
+        push(false, at.x, at.y);
         g.frames(1);
     }
+    void tap(engine::Vec2 c) { tapWindow(inWindow(c)); }
 };
 
 bool Within(const GameObject& o, const char* root) {
@@ -74,9 +81,10 @@ bool Within(const GameObject& o, const char* root) {
 }
 
 // Every button shown and usable (within `root`, the panel on top), its own
-// actions set aside: a tap on each must press that one and no other.
-std::string TapEveryButton(HeadlessGame& g, bool finger, const std::string& where,
-                           const char* root = nullptr) {
+// actions set aside: a tap on the centre of each, where it is drawn now, must
+// press that one and no other (also after `beforeEach`).
+std::string TapEveryButton(HeadlessGame& g, bool finger, const std::string& where, const char* root = nullptr,
+                           const std::function<void()>& beforeEach = {}) {
     std::vector<std::pair<GameObject*, Button*>> buttons;
     for (const auto& owned : g.world().objects())
         if (GameObject* o = owned.get(); o && (!root || Within(*o, root)))
@@ -92,7 +100,9 @@ std::string TapEveryButton(HeadlessGame& g, bool finger, const std::string& wher
     WindowPointer p{g, finger};
     for (auto& [o, b] : buttons) {
         pressed->clear();
-        p.tap(*o);
+        const engine::Vec2 drawn = p.inWindow(engine::RectTransform::Place(*o).rect().center());
+        if (beforeEach) beforeEach();
+        p.tapWindow(drawn);
         if (*pressed != std::vector<std::string>{o->name()})
             wrong += " " + o->name() + (pressed->empty() ? " (nothing)" : " (" + pressed->front() + ")");
     }
@@ -127,6 +137,26 @@ TEST_P(PointerPlaces, ATapOrClickPressesTheButtonDrawnWhereItLands) {
         GUIManager::Instance->ShowGameOverPanel();
         r.frames(3);
         EXPECT_EQ(TapEveryButton(r, finger, "game-over panel", "GameOverPanel"), "");
+    }
+}
+
+// A window resized to the shape while the menu shows, and tapped before the
+// game has drawn a frame of the new shape: the tap lands where that frame
+// draws the button.
+TEST_P(PointerPlaces, ATapRightAfterAResizeLandsWhereTheNewLayoutDrawsTheButtons) {
+    const Shape shape = GetParam();
+    for (bool finger : {false, true}) {
+        SCOPED_TRACE(finger ? "finger" : "mouse");
+        HeadlessGame g({.scene = -1, .width = shape.width, .height = shape.height, .window = true});
+        g.loadScene(0);
+        g.frames(3);
+        auto* win = static_cast<SDL_Window*>(g.engine().window());
+        auto resized = [&] {
+            SDL_SetWindowSize(win, 600, 600);
+            g.frames(2);
+            SDL_SetWindowSize(win, shape.width, shape.height);
+        };
+        EXPECT_EQ(TapEveryButton(g, finger, "menu", nullptr, resized), "");
     }
 }
 
