@@ -44,7 +44,7 @@ std::filesystem::path FreshFolder() {
 EngineOptions MakeOptions(const HeadlessGameOptions& o) {
     EngineOptions e;
     e.product = KestrunProduct();
-    e.headless = true;
+    e.headless = !o.window;
     e.gameData = GameDataFolder();
     e.width = o.width;
     e.height = o.height;

@@ -13,6 +13,8 @@ struct HeadlessGameOptions {
     int width = 1080, height = 1920;
     float dt = 1.0f / 60;
     bool drawing = false; // keep a software renderer for screenshots
+    // A real window (on the tests' dummy display): input comes through SDL's queue.
+    bool window = false;
 };
 
 namespace headless_detail {

@@ -15,6 +15,7 @@ void DesktopInput::releaseAll() {
     fingers_.clear();
     mouseDown_ = false;
     leftArrow_ = rightArrow_ = aKey_ = dKey_ = false;
+    padLeft_ = padRight_ = false;
     lastSide_ = 0;
     stickX_ = 0;
     input_.releasePointers();
@@ -35,6 +36,7 @@ int DesktopInput::fingerSlot(long long id, bool make) {
 }
 
 void DesktopInput::key(Key k, bool down) {
+    hasKeyboard_ = true;
     switch (k) {
     case Key::Left:
         leftArrow_ = down;
@@ -82,7 +84,12 @@ void DesktopInput::key(Key k, bool down) {
     }
 }
 
-void DesktopInput::padButton(PadButton b) {
+void DesktopInput::padButton(PadButton b, bool down) {
+    if (b == PadButton::DpadLeft) padLeft_ = down;
+    if (b == PadButton::DpadRight) padRight_ = down;
+    if (down && b == PadButton::DpadLeft) lastSide_ = -1;
+    if (down && b == PadButton::DpadRight) lastSide_ = 1;
+    if (!down) return;
     switch (b) {
     case PadButton::A:
         input_.pressNav(NavKey::Submit);
@@ -106,35 +113,51 @@ void DesktopInput::padButton(PadButton b) {
     }
 }
 
-void DesktopInput::padConnected(bool connected, bool hasAccelerometer) {
+void DesktopInput::padConnected(bool connected) {
     hasPad_ = connected;
-    hasAccel_ = connected && hasAccelerometer;
-    if (!connected) stickX_ = accelX_ = 0;
+    if (connected) return;
+    stickX_ = 0;
+    padLeft_ = padRight_ = false;
+    if (padSensor_) hasSensor_ = padSensor_ = false, sensorTilt_ = 0;
 }
 
 void DesktopInput::padStick(float x) {
-    stickX_ = std::fabs(x) < 0.12f ? 0.0f : std::clamp(x, -1.0f, 1.0f); // stick rest noise
+    stickX_ = std::clamp(x, -1.0f, 1.0f);
 }
 
-void DesktopInput::padAccel(float gx) {
-    accelX_ = gx;
+void DesktopInput::motion(Vec3 reading, bool fromPad) {
+    if (!std::isfinite(reading.x) || !std::isfinite(reading.y) || !std::isfinite(reading.z)) return;
+    // A sensor at rest still feels gravity: nothing at all is no reading.
+    if (reading.sqrMagnitude() < 0.01f) return;
+    sensorTilt_ = sense_.tilt(reading);
+    hasSensor_ = true;
+    padSensor_ = fromPad;
+}
+
+void DesktopInput::keyboardPresent(bool present) {
+    hasKeyboard_ = present;
 }
 
 void DesktopInput::update(int w, int h, float dt) {
-    bool left = leftArrow_ || aKey_, right = rightArrow_ || dKey_;
-    int side = left && right ? lastSide_ : left ? -1 : right ? 1 : 0;
+    // The stick rests in its dead zone; past it, it tilts in proportion.
+    const float stickRoom = std::max(0.0f, std::fabs(stickX_) - kStickDeadZone) / (1 - kStickDeadZone);
+    const float stickTilt = std::copysign(stickRoom * kStickTilt, stickX_);
+    const int stickSide = stickX_ >= kStickHalf ? 1 : stickX_ <= -kStickHalf ? -1 : 0;
+    bool left = leftArrow_ || aKey_ || padLeft_, right = rightArrow_ || dKey_ || padRight_;
+    int side = left && right ? lastSide_ : left ? -1 : right ? 1 : stickSide;
     Input::Source keys;
     if (side != 0) {
         float x = side < 0 ? static_cast<float>(w) * 0.25f : static_cast<float>(w) * 0.75f;
         keys.touches.push_back({0, {x, static_cast<float>(h) * 0.5f}, TouchPhase::Began});
     }
-    // Without a sensor or a pad the keys stand in for tilting the device.
-    float target = static_cast<float>(side) * kKeyTilt;
+    // Keys (and the d-pad) have no in-between: they ease into the full tilt.
+    const int keySide = left && right ? lastSide_ : left ? -1 : right ? 1 : 0;
+    float target = static_cast<float>(keySide) * kKeyTilt;
     float step = kKeyTilt / kKeyTiltSeconds * std::max(dt, 0.0f);
     keyTilt_ = keyTilt_ < target ? std::min(target, keyTilt_ + step) : std::max(target, keyTilt_ - step);
-    float tilt = hasAccel_ ? accelX_ : hasPad_ ? stickX_ : keyTilt_;
+    float tilt = sensorTilt_ + keyTilt_ + stickTilt;
     keys.acceleration = {tilt, 0, 0};
-    input_.setTiltSensor(hasPad_ || hasAccel_);
+    input_.setDevices({.tiltSensor = hasSensor_, .pad = hasPad_, .keyboard = hasKeyboard_});
     if (!sentOnce_ || !(keys == sent_)) {
         input_.setSource(Input::Keys, keys);
         sent_ = std::move(keys);
@@ -218,14 +241,12 @@ bool PadButtonOf(Uint8 b, DesktopInput::PadButton& out) {
 }
 } // namespace
 
-void DesktopInput::handle(const void* ev, float pixelScale, int wh, int sw, int sh) {
+void DesktopInput::handle(const void* ev, const PointerMapping& window) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(ev);
     auto toPixels = [&](int x, int y) {
-        return Vec2{static_cast<float>(x) * pixelScale, static_cast<float>(wh - 1 - y) * pixelScale};
+        return window.fromPoints(static_cast<float>(x), static_cast<float>(y));
     };
-    auto fingerPixels = [&](float x, float y) {
-        return Vec2{x * static_cast<float>(sw), (1.0f - y) * static_cast<float>(sh)};
-    };
+    auto fingerPixels = [&](float x, float y) { return window.fromShares(x, y); };
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
@@ -272,28 +293,32 @@ void DesktopInput::handle(const void* ev, float pixelScale, int wh, int sw, int 
         if (!pad_) {
             pad_ = SDL_GameControllerOpen(e.cdevice.which);
             auto* pad = static_cast<SDL_GameController*>(pad_);
-            bool accel = pad && SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL) &&
-                         SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_ACCEL, SDL_TRUE) == 0;
-            if (pad_) padConnected(true, accel);
+            // Its readings, if it has a sensor, say so.
+            if (pad && SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL))
+                SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_ACCEL, SDL_TRUE);
+            if (pad_) padConnected(true);
         }
         break;
     case SDL_CONTROLLERDEVICEREMOVED:
         if (pad_ && SDL_GameControllerFromInstanceID(e.cdevice.which) == pad_) {
             SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
             pad_ = nullptr;
-            padConnected(false, false);
+            padConnected(false);
         }
         break;
-    case SDL_CONTROLLERBUTTONDOWN: {
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
         PadButton b;
-        if (PadButtonOf(e.cbutton.button, b)) padButton(b);
+        if (PadButtonOf(e.cbutton.button, b)) padButton(b, e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
     }
     case SDL_CONTROLLERAXISMOTION:
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) padStick(static_cast<float>(e.caxis.value) / 32767.0f);
         break;
     case SDL_CONTROLLERSENSORUPDATE:
-        if (e.csensor.sensor == SDL_SENSOR_ACCEL) padAccel(e.csensor.data[0] / SDL_STANDARD_GRAVITY);
+        if (e.csensor.sensor == SDL_SENSOR_ACCEL)
+            motion(Vec3{e.csensor.data[0], e.csensor.data[1], e.csensor.data[2]} * (1 / SDL_STANDARD_GRAVITY),
+                   true);
         break;
     default:
         break;

@@ -55,8 +55,14 @@ class Input : public Module {
     const std::vector<InputEvent>& events() const { return events_; }
     // Where the last pointer event of any frame so far happened.
     Vec2 pointerPosition() const { return pointer_; }
-    // A motion sensor or a gamepad stands for the device's tilt.
-    bool hasTiltSensor() const { return tiltSensor_; }
+    // What the player has to steer with: a motion sensor that has sent a
+    // reading, a gamepad, a keyboard.
+    struct Devices {
+        bool tiltSensor = false, pad = false, keyboard = true;
+        friend bool operator==(const Devices&, const Devices&) = default;
+    };
+    const Devices& devices() const { return devices_; }
+    bool hasTiltSensor() const { return devices_.tiltSensor; }
 
     // --- feeding
     void pointerDown(int pointer, Vec2 at);
@@ -71,7 +77,7 @@ class Input : public Module {
     // Sources are merged: touches of every source in order, acceleration summed.
     void setSource(int slot, const Source& s);
     void clearSource(int slot);
-    void setTiltSensor(bool present) { tiltSensor_ = present; }
+    void setDevices(const Devices& d) { devices_ = d; }
     // The window lost the pointers (focus gone): forgets them without releases.
     void releasePointers();
     // Lets go of everything: queued events, held pointers, sources.
@@ -118,7 +124,7 @@ class Input : public Module {
     Vec3 acceleration_;
     uint32_t navMask_ = 0;
     Vec2 pointer_;
-    bool tiltSensor_ = false;
+    Devices devices_;
     bool captured_ = false;
 };
 

@@ -108,31 +108,6 @@ AudioDevice OpenSound(const EngineOptions& o) {
     return AudioDevice::openSilent();
 }
 
-// Pointer and finger positions from the window's into the game's screen,
-// which a wider window holds as a centred column.
-void ToGameScreen(SDL_Event& e, const Screen& s, float pixelScale, int windowWidthPoints) {
-    if (s.left == 0 || s.width <= 0 || pixelScale <= 0) return;
-    const auto left = static_cast<int>(static_cast<float>(s.left) / pixelScale);
-    switch (e.type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        e.button.x -= left;
-        break;
-    case SDL_MOUSEMOTION:
-        e.motion.x -= left;
-        break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERUP:
-    case SDL_FINGERMOTION: {
-        const float px = e.tfinger.x * static_cast<float>(windowWidthPoints) * pixelScale;
-        e.tfinger.x = (px - static_cast<float>(s.left)) / static_cast<float>(s.width);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
 void RegisterEngineComponents() {
     static bool done = false;
     if (done) return;
@@ -393,12 +368,32 @@ void Engine::setFullscreen(bool on) {
     fullscreen_ = on;
 }
 
+namespace {
+// SDL's renderer rewrites finger positions into its viewport as they are
+// queued (and mouse positions too once a logical size is set). Ours sets no
+// logical size and keeps the viewport at the whole window outside its
+// drawing, so every pointer arrives in the window's own coordinates and is
+// taken to the game's screen here, once.
+PointerMapping MappingOf(SDL_Window* win, Screen& screen) {
+    PointerMapping m;
+    SDL_GetWindowSize(win, &m.windowWidth, &m.windowHeight);
+    SDL_GetRendererOutputSize(SDL_GetRenderer(win), &m.pixelWidth, &m.pixelHeight);
+    m.windowWidth = std::max(1, m.windowWidth);
+    m.windowHeight = std::max(1, m.windowHeight);
+    m.pixelWidth = std::max(1, m.pixelWidth);
+    m.pixelHeight = std::max(1, m.pixelHeight);
+    // The screen as the coming frame lays it out, a resize included.
+    screen.fit(m.pixelWidth, m.pixelHeight);
+    m.left = screen.left;
+    return m;
+}
+} // namespace
+
 void Engine::pollEvents() {
     SDL_Window* win = static_cast<SDL_Window*>(window_);
-    int pw = 0, ph = 0, ww = 0, wh = 0;
-    SDL_GetWindowSize(win, &ww, &wh);
-    SDL_GetRendererOutputSize(SDL_GetRenderer(win), &pw, &ph);
-    pixelScale_ = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f;
+    SDL_PumpEvents();
+    PointerMapping window = MappingOf(win, world_.screen());
+    pixelScale_ = static_cast<float>(window.pixelWidth) / static_cast<float>(window.windowWidth);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -419,6 +414,9 @@ void Engine::pollEvents() {
             case SDL_WINDOWEVENT_RESTORED:
                 windowEvent(WindowEvent::Restored);
                 break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                window = MappingOf(win, world_.screen());
+                break;
             default:
                 break;
             }
@@ -435,8 +433,7 @@ void Engine::pollEvents() {
         default:
             break;
         }
-        ToGameScreen(e, world_.screen(), pixelScale_, ww);
-        desktop_->handle(&e, pixelScale_, wh, world_.screen().width, world_.screen().height);
+        desktop_->handle(&e, window);
     }
 }
 

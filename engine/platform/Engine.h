@@ -51,6 +51,8 @@ class Engine {
     Physics2D& physics() { return *physics_; }
     UiSystem& ui() { return *ui_; }
     Renderer* renderer() { return renderer_.get(); }
+    // The SDL window (null headless), for tests that feed SDL's own queue.
+    void* window() const { return window_; }
     AudioSystem* audio() { return audio_.get(); }
     HttpClient& http() { return *http_; }
     const EngineOptions& options() const { return options_; }

@@ -776,6 +776,9 @@ struct Renderer::Impl {
                 break;
             }
         }
+        // SDL maps the fingers queued from now on into the viewport: they
+        // are to come in the window's own coordinates (the engine maps them).
+        SDL_RenderSetViewport(sdl, nullptr);
     }
 
     void fill(SDL_FRect f, Color c) {
@@ -883,13 +886,10 @@ struct Renderer::Impl {
         out.width = w;
         out.height = h;
         out.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-        // The whole surface, the border beside the column too.
-        SDL_Rect column{viewX, 0, viewW, h};
+        // The whole surface, the border beside the column too (the viewport
+        // is the whole window between frames).
         SDL_RenderSetViewport(sdl, nullptr);
-        const bool ok =
-            SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
-        if (viewX > 0 || viewW < w) SDL_RenderSetViewport(sdl, &column);
-        return ok;
+        return SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
     }
 };
 

@@ -9,6 +9,7 @@
 #include "engine/platform/Engine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/core/Constant.h"
 #include "game/core/SaveManager.h"
 #include "game/frontend/NativeShare.h"
@@ -32,7 +33,8 @@ void MainMenu::Describe(Fields<MainMenu>& f) {
         .required("splashScene", &MainMenu::splashScene)
         .required("feedbackPanel", &MainMenu::feedbackPanel)
         .required("quitPanel", &MainMenu::quitPanel)
-        .optional("tiltHint", &MainMenu::tiltHint);
+        .optional("tiltHint", &MainMenu::tiltHint)
+        .optional("hint", &MainMenu::hint);
     f.method("ChooseLevel0", &MainMenu::ChooseLevel0)
         .method("ChooseLevel1", &MainMenu::ChooseLevel1)
         .method("ChangeControlTypeTouch", &MainMenu::ChangeControlTypeTouch)
@@ -62,11 +64,52 @@ void MainMenu::Start() {
     OptimizePerformance::Instance->OptimizeMemory();
 }
 
+namespace {
+// How each input steers under the chosen control, in a line.
+std::string SteeringLine(ControlType control, const Input::Devices& d) {
+    const bool keys = d.keyboard, stick = d.pad;
+    if (control == ControlType::TOUCH) {
+        if (keys && stick) return "Hold a side, the arrow keys or the stick";
+        if (keys) return "Hold a side of the screen, or the arrow keys";
+        if (stick) return "Hold a side of the screen, or the stick";
+        return "Hold a side of the screen to steer";
+    }
+    if (d.tiltSensor) {
+        if (keys && stick) return "Tilt the device, the arrow keys or the stick";
+        if (keys) return "Tilt the device, or the arrow keys";
+        if (stick) return "Tilt the device, or the stick";
+        return "Tilt the device to steer";
+    }
+    if (keys && stick) return "No tilt sensor: the arrow keys and the stick tilt";
+    if (keys) return "No tilt sensor: the arrow keys tilt";
+    if (stick) return "No tilt sensor: the stick tilts";
+    return "No tilt sensor: choose TOUCH to steer";
+}
+
+std::string MenuHint(const Input::Devices& d) {
+    if (d.keyboard) return "Click or tap, or arrows and Enter. Esc to quit.";
+    if (d.pad) return "Tap, or the d-pad and A. B to quit.";
+    return "Tap a button to choose it.";
+}
+
+void Say(GameObject* line, const std::string& text) {
+    if (!line) return;
+    if (auto* t = line->GetComponent<Text>(); t && t->text != text) t->text = text;
+    if (!line->activeSelf()) line->SetActive(true);
+}
+} // namespace
+
+// Sensors, pads and keyboards can come and go while the menu shows.
+void MainMenu::ShowInputHints() {
+    const Input* in = world().module<Input>();
+    if (!in) return;
+    Say(tiltHint.get(), SteeringLine(SaveManager::controlType, in->devices()));
+    Say(hint.get(), MenuHint(in->devices()));
+}
+
 void MainMenu::Update() {
     const Input* in = world().module<Input>();
-    // A pad can come and go while the menu shows.
-    if (in && tiltHint && tiltHint->activeSelf() == in->hasTiltSensor())
-        tiltHint->SetActive(!in->hasTiltSensor());
+    ShowInputHints();
     if (in && in->backPressed()) {
         PlayButtonAudio();
         quitPanel->SetActive(true);

@@ -28,8 +28,10 @@ class MainMenu : public engine::Component {
     engine::Handle<engine::RectTransform> splashScene;
     engine::Handle<engine::GameObject> feedbackPanel;
     engine::Handle<engine::GameObject> quitPanel;
-    // Says that the arrow keys tilt where nothing else can.
+    // Under the steering choice: how the inputs at hand steer with it.
     engine::Handle<engine::GameObject> tiltHint;
+    // The footer: how to work the menu with what the device has.
+    engine::Handle<engine::GameObject> hint;
 
     // The chosen steering button's tint; the other one is white.
     static constexpr engine::Color kHighlight{0.3764706f, 1.0f, 0.7921569f, 1.0f};
@@ -62,6 +64,7 @@ class MainMenu : public engine::Component {
     void UpdateGUI();
     void MovePointer();
     void ShowControlType();
+    void ShowInputHints();
     void PlayButtonAudio();
     engine::Routine StartGameProcess();
 

@@ -28,18 +28,24 @@
   };
 
   var askedMotion = false;
+  function askMotion() {
+    if (window.Module.engineWantsMotion && !askedMotion && window.DeviceMotionEvent &&
+        typeof DeviceMotionEvent.requestPermission === 'function') {
+      askedMotion = true;
+      DeviceMotionEvent.requestPermission().catch(function () { askedMotion = false; });
+    }
+  }
   var triedFullscreen = false;
   var standalone = window.matchMedia && window.matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches;
   function onGesture() {
     contexts.forEach(function (c) {
       if (c.state !== 'running') c.resume().catch(function () {});
     });
-    // iOS asks the player before it sends motion events; only once TILT is chosen.
-    if (window.Module.engineWantsMotion && !askedMotion && window.DeviceMotionEvent &&
-        typeof DeviceMotionEvent.requestPermission === 'function') {
-      askedMotion = true;
-      DeviceMotionEvent.requestPermission().catch(function () { askedMotion = false; });
-    }
+    // iOS asks the player before it sends motion events; only once TILT is
+    // chosen. The tap on TILT itself reaches the game a frame after this
+    // handler: look again then, still within the tap's activation.
+    askMotion();
+    requestAnimationFrame(function () { requestAnimationFrame(askMotion); });
     var root = document.documentElement;
     if (!standalone && !triedFullscreen && !document.fullscreenElement && document.fullscreenEnabled &&
         root.requestFullscreen) {

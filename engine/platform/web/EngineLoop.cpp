@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/input/DesktopInput.h"
 #include "engine/platform/Engine.h"
 
 namespace engine {
@@ -38,20 +39,21 @@ void Frame(void*) {
     // For the page's tests: when the first frame reached the screen, and that frames go on.
     if (e.frames() == 1) EM_ASM({ Module.engineFirstFrameMs = performance.now(); });
     EM_ASM({ Module.engineFrames = $0; }, static_cast<double>(e.frames()));
+    // And whether a full-screen overlay (an ad) holds the input now.
+    EM_ASM({ Module.engineInputCaptured = !!$0; }, e.input().captured() ? 1 : 0);
     if (e.quitting()) {
         emscripten_cancel_main_loop();
         e.shutdown();
     }
 }
 
-// The device's acceleration along its x axis in g, as the desktop reads a
-// sensor. Browsers that cannot tell leave the fields NaN.
+// The device's acceleration with gravity, in g, as a desktop sensor reads it.
+// Browsers that cannot tell leave the fields NaN: no sensor has spoken yet.
 EM_BOOL OnMotion(int, const EmscriptenDeviceMotionEvent* m, void* user) {
-    double x = m->accelerationIncludingGravityX;
-    if (std::isnan(x)) return EM_FALSE;
-    Input::Source s;
-    s.acceleration = {static_cast<float>(x / 9.80665), 0, 0};
-    static_cast<Input*>(user)->setSource(Input::Sensors, s);
+    constexpr double g = 9.80665;
+    static_cast<DesktopInput*>(user)->motion(Vec3{static_cast<float>(m->accelerationIncludingGravityX / g),
+                                                  static_cast<float>(m->accelerationIncludingGravityY / g),
+                                                  static_cast<float>(m->accelerationIncludingGravityZ / g)});
     return EM_FALSE;
 }
 } // namespace
@@ -59,7 +61,10 @@ EM_BOOL OnMotion(int, const EmscriptenDeviceMotionEvent* m, void* user) {
 // The browser owns the loop: one frame per animation frame it asks for. This
 // call never returns to its caller; the page lives on.
 int Engine::run() {
-    emscripten_set_devicemotion_callback(&input_, EM_FALSE, OnMotion);
+    emscripten_set_devicemotion_callback(desktop_.get(), EM_FALSE, OnMotion);
+    // A page with no pointer that hovers is a phone's or a tablet's: no keyboard until a key comes.
+    desktop_->keyboardPresent(
+        EM_ASM_INT({ return !window.matchMedia || matchMedia('(any-hover: hover)').matches; }) != 0);
     g_loop.engine = this;
     g_loop.last = clock::now();
     emscripten_set_main_loop_arg(Frame, nullptr, 0, 1);

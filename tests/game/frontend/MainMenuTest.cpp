@@ -461,15 +461,62 @@ TEST_F(MainMenuTest, AnInstantTapByFingerOrMouseOnSoundAndTiltChangesBoth) {
     }
 }
 
-TEST_F(MainMenuTest, UnderTheSteeringChoiceALineSaysTheArrowKeysTiltWhileNoSensorOrPadIsThere) {
-    HeadlessGame g({.scene = 0});
-    g.frames(1);
-    EXPECT_TRUE(g.shown("TiltHint"));
+// What the player has to steer with comes and goes while the menu shows: the
+// line under the steering choice and the footer follow it.
+TEST_F(MainMenuTest, TheLinesUnderTheChoiceAndInTheFooterSayHowTheInputsAtHandSteer) {
+    const std::string keysHint = "Click or tap, or arrows and Enter. Esc to quit.";
+    const std::string tapHint = "Tap a button to choose it.";
+    struct Case {
+        ControlType control;
+        bool keyboard, pad, sensor;
+        const char* line;
+        std::string footer;
+    } cases[] = {
+        {ControlType::TILT, true, false, false, "No tilt sensor: the arrow keys tilt", keysHint},
+        {ControlType::TILT, true, true, false, "No tilt sensor: the arrow keys and the stick tilt", keysHint},
+        {ControlType::TILT, false, true, false, "No tilt sensor: the stick tilts",
+         "Tap, or the d-pad and A. B to quit."},
+        {ControlType::TILT, false, false, false, "No tilt sensor: choose TOUCH to steer", tapHint},
+        {ControlType::TILT, false, false, true, "Tilt the device to steer", tapHint},
+        {ControlType::TILT, true, false, true, "Tilt the device, or the arrow keys", keysHint},
+        {ControlType::TILT, true, true, true, "Tilt the device, the arrow keys or the stick", keysHint},
+        {ControlType::TOUCH, true, false, false, "Hold a side of the screen, or the arrow keys", keysHint},
+        {ControlType::TOUCH, true, true, true, "Hold a side, the arrow keys or the stick", keysHint},
+        {ControlType::TOUCH, false, true, false, "Hold a side of the screen, or the stick",
+         "Tap, or the d-pad and A. B to quit."},
+        {ControlType::TOUCH, false, false, true, "Hold a side of the screen to steer", tapHint},
+    };
+    for (const Case& c : cases) {
+        HeadlessGame g({.scene = -1});
+        OpenMenuWith(g, 0, c.control, 1, 0);
+        DesktopInput& d = g.engine().desktopInput();
+        d.keyboardPresent(c.keyboard);
+        d.padConnected(c.pad);
+        if (c.sensor) d.motion({0, 1, 0}); // held upright
+        g.frames(2);
+        EXPECT_TRUE(g.shown("TiltHint")) << c.line;
+        EXPECT_EQ(g.label("TiltHint"), c.line);
+        EXPECT_EQ(g.label("Hint"), c.footer) << c.line;
+    }
+    // A reading of nothing at all, or of NaNs, is no sensor; a key press is a keyboard.
+    HeadlessGame g({.scene = -1});
+    OpenMenuWith(g, 0, ControlType::TILT, 1, 0);
+    DesktopInput& d = g.engine().desktopInput();
+    d.keyboardPresent(false);
+    d.motion({0, 0, 0});
+    d.motion({std::numeric_limits<float>::quiet_NaN(), 1, 0});
+    g.frames(2);
+    EXPECT_EQ(g.label("TiltHint"), "No tilt sensor: choose TOUCH to steer");
+    g.pressKey(DesktopInput::Key::Down);
+    g.frames(2);
     EXPECT_EQ(g.label("TiltHint"), "No tilt sensor: the arrow keys tilt");
-    g.engine().desktopInput().padConnected(true, false);
+    EXPECT_EQ(g.label("Hint"), keysHint);
+    // A pad's own sensor goes with the pad.
+    d.padConnected(true);
+    d.motion({0, 1, 0}, true);
     g.frames(2);
-    EXPECT_FALSE(g.shown("TiltHint"));
-    g.engine().desktopInput().padConnected(false, false);
+    EXPECT_EQ(g.label("TiltHint"), "Tilt the device, the arrow keys or the stick");
+    d.padConnected(false);
     g.frames(2);
-    EXPECT_TRUE(g.shown("TiltHint"));
+    EXPECT_EQ(g.label("TiltHint"), "No tilt sensor: the arrow keys tilt");
 }

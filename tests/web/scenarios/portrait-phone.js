@@ -46,11 +46,11 @@ exports.run = async ({ url, out }) => {
     await sleep(13000); // the wipe, the scene, the start sequence with its countdown
     const still = await carX(page, path.join(out, 'race.png'));
     check(!isNaN(still), 'the race shows the player\'s car');
-    await tilt(cdp, 2); // the device's right side down
+    await tilt(cdp, -2, 9.6, 1); // held upright with the right edge lowered: the sensor reads x < 0
     await sleep(350);
     await tilt(cdp, 0);
     const tilted = await carX(page, path.join(out, 'race-tilt.png'));
-    check(tilted > still + 8, 'tilting to the right steers right (' + still.toFixed(0) + ' -> ' + tilted.toFixed(0) + ')');
+    check(tilted > still + 8, 'lowering the right edge steers right (' + still.toFixed(0) + ' -> ' + tilted.toFixed(0) + ')');
 
     // Touch steering is the menu's other choice: it is tested after the reload.
     await page.reload({ waitUntil: 'load' });
