@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/HeadlessGame.h"
 
 namespace {
@@ -61,7 +62,8 @@ TEST(MenuLayout, AtEveryShapeTheDecorationTheSmallTextsAndTheHintFit) {
         // plate, none of it in the margin above or below where a second line
         // would go.
         const engine::Bitmap with = g.engine().renderer()->capture();
-        g.find("Hint")->SetActive(false);
+        // The menu keeps its hint shown, so the hint's text is made clear instead.
+        g.find("Hint")->GetComponent<engine::Text>()->color.a = 0;
         g.frames(1);
         const engine::Bitmap without = g.engine().renderer()->capture();
         const int left = (with.width - g.world().screen().width) / 2;
