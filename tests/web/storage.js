@@ -122,17 +122,32 @@ async function tiltChosen(page, W, H, shot) {
   return png.px[i] < 160 && png.px[i + 1] > 180 && png.px[i + 2] > 140;
 }
 
-// The notice box over the game (its amber frame near the top) is showing.
+// The notice box over the game is showing: a row of its amber frame across most of the screen's width,
+// low on the screen, above the banner.
 async function noticeShown(page, shot) {
   const png = decodePng(await page.screenshot({ path: shot }));
-  let amber = 0;
-  for (let y = Math.floor(png.height * 0.08); y < png.height * 0.22; y++) {
+  for (let y = Math.floor(png.height * 0.75); y < png.height * 0.92; y++) {
+    let amber = 0;
     for (let x = 0; x < png.width; x++) {
       const i = (y * png.width + x) * 4;
-      if (png.px[i] > 220 && png.px[i + 1] > 180 && png.px[i + 1] < 230 && png.px[i + 2] < 110) amber++;
+      if (png.px[i] > 225 && png.px[i + 1] > 185 && png.px[i + 1] < 230 && png.px[i + 2] > 30 && png.px[i + 2] < 100) amber++;
+    }
+    if (amber > png.width * 0.6) return true;
+  }
+  return false;
+}
+
+// The player's car (its cyan stripes in the bottom fifth of the screen) is on the screen: a race is on.
+async function raceShown(page, shot) {
+  const png = decodePng(await page.screenshot({ path: shot }));
+  let n = 0;
+  for (let y = Math.floor(png.height * 0.8); y < png.height * 0.97; y++) {
+    for (let x = 0; x < png.width; x++) {
+      const i = (y * png.width + x) * 4;
+      if (png.px[i] < 110 && png.px[i + 1] > 150 && png.px[i + 2] > 170) n++;
     }
   }
-  return amber > png.width;
+  return n > 20;
 }
 
 // Console lines of a page, kept from now on.
@@ -142,4 +157,4 @@ function consoleLines(page) {
   return lines;
 }
 
-module.exports = { DIR, DATA, records, putRecords, progress, storedProgress, setShown, watchPuts, killHard, tiltChosen, noticeShown, consoleLines };
+module.exports = { DIR, DATA, records, putRecords, progress, storedProgress, setShown, watchPuts, killHard, tiltChosen, noticeShown, raceShown, consoleLines };
