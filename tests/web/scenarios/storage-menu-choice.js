@@ -32,13 +32,24 @@ exports.run = async ({ url, out }) => {
     await killHard(phone);
 
     phone = await launch({ width: W, height: H, scale: 2, userData: profile });
+    await watchPuts(phone.page);
     await phone.page.goto(url, { waitUntil: 'load' });
     await openGame(phone.page);
     check(!(await tiltChosen(phone.page, W, H, path.join(out, 'choice-after-kill.png'))),
       'after the page was hidden and the browser killed TOUCH is still chosen');
     const kept = await storedProgress(phone.page);
     check(kept && kept.controlType === 0, 'the stored progress holds TOUCH (' + JSON.stringify(kept) + ')');
+
+    // Shown again, the game is back in play: its next hiding pauses and saves again.
+    await tap(phone.cdp, 0.666 * W, 0.566 * H); // TILT
     await setShown(phone, false);
+    await setShown(phone, true);
+    await tap(phone.cdp, 0.333 * W, 0.566 * H); // TOUCH
+    await setShown(phone, false);
+    const puts = (await phone.page.evaluate('window.storedInEvent')).filter(p => p.key === DATA);
+    const lastPut = puts.length ? progress(puts[puts.length - 1].bytes) : null;
+    check(lastPut && lastPut.controlType === 0, 'hidden again after being shown, the page stores TOUCH again (' +
+      JSON.stringify(lastPut) + ')');
     await setShown(phone, true);
     check(phone.errors.length === 0, 'no page errors' + (phone.errors.length ? ': ' + phone.errors.join(' | ') : ''));
   } finally {
