@@ -79,6 +79,13 @@
   }
   Module.enginePersist = flush;
 
+  // A key as a log line may show it: short, its control characters escaped.
+  function named(key) {
+    return String(key).slice(0, 80).replace(/[\x00-\x1f\x7f]/g, function (ch) {
+      return '\\x' + ('0' + ch.charCodeAt(0).toString(16)).slice(-2);
+    });
+  }
+
   function bytesOf(c) {
     if (c instanceof ArrayBuffer) return new Uint8Array(c);
     if (ArrayBuffer.isView(c)) return new Uint8Array(c.buffer, c.byteOffset, c.byteLength);
@@ -90,7 +97,7 @@
     var inside = typeof key === 'string' && key.indexOf(saveDir + '/') === 0 &&
       !/\/\.\.?(\/|$)|\/\//.test(key.slice(saveDir.length));
     if (!inside) {
-      if (key !== saveDir) stray.push(String(key).slice(0, 80));
+      if (key !== saveDir) stray.push(named(key));
       return;
     }
     var bytes = bytesOf(v && v.contents), mode = v && v.mode, when = v && v.timestamp;
@@ -99,7 +106,7 @@
       : FS.isFile(mode) && !bytes ? 'no contents' : '';
     if (!damage && FS.isDir(mode)) { FS.mkdirTree(key); return; }
     if (damage) {
-      console.warn('kestrun: the stored ' + key + ' has ' + damage +
+      console.warn('kestrun: the stored ' + named(key) + ' has ' + damage +
         (bytes ? '; its ' + bytes.length + ' bytes go to the game as the file' : '; nothing in it to keep'));
       if (!bytes) return;
     }
@@ -137,7 +144,7 @@
           try {
             take(c.key, c.value, stray);
           } catch (e) {
-            console.warn('kestrun: cannot load the stored ' + String(c.key).slice(0, 80) + ': ' + e);
+            console.warn('kestrun: cannot load the stored ' + named(c.key) + ': ' + e);
           }
           c.continue();
         };

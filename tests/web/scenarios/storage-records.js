@@ -39,7 +39,10 @@ exports.run = async ({ url, out }) => {
       tilt: false, aside: garbage, said: /data\.dat\.bad/ },
     { name: 'a stray record', put: [{ key: DATA, mode: FILE, timestamp: Date.now(), bytes: tilt },
       { key: '/data/scenes/scene0.json', mode: FILE, timestamp: Date.now(), bytes: garbage }],
-      tilt: true, said: /ignored 1 stored record\(s\) outside the data folder: \/data\/scenes\/scene0\.json/, once: true },
+      tilt: true, said: /ignored 1 stored record\(s\) outside the data folder: \/data\/scenes\/scene0\.json$/, once: true },
+    { name: 'a stray record named with terminal escapes', put: [{ key: DATA, mode: FILE, timestamp: Date.now(), bytes: tilt },
+      { key: '/x\u001b]0;pwned\u0007\u001b[2J', mode: FILE, timestamp: Date.now(), bytes: garbage }],
+      tilt: true, said: /outside the data folder: \/x\\x1b\]0;pwned\\x07\\x1b\[2J$/, once: true },
   ];
   for (const c of cases) {
     const phone = await launch({ width: W, height: H, scale: 2 });
