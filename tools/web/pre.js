@@ -75,9 +75,28 @@
     } catch (e) {
       failed(e);
       try { if (tx) tx.abort(); } catch (ignored) { /* already over */ }
+      if (e && e.name === 'InvalidStateError') reconnect();
     }
   }
   Module.enginePersist = flush;
+
+  // The connection was closed under the game (site data cleared, or another
+  // copy upgrading the store): open afresh, and store what this flush could not.
+  var reconnecting = false;
+  function reconnect() {
+    if (reconnecting) return;
+    reconnecting = true;
+    try {
+      var req = window.indexedDB.open(saveDir);
+      req.onupgradeneeded = function () {
+        if (!req.result.objectStoreNames.contains(STORE)) req.result.createObjectStore(STORE);
+      };
+      req.onsuccess = function () { reconnecting = false; db = req.result; flush(); };
+      req.onerror = function (e) { e.preventDefault(); reconnecting = false; };
+    } catch (e) {
+      reconnecting = false;
+    }
+  }
 
   // A key as a log line may show it: short, its control characters escaped.
   function named(key) {

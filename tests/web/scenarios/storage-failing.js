@@ -1,6 +1,6 @@
 // Storage that fails on command, as a full one does: the player is told once,
 // the next save point stores what the failed one could not, and it goes on
-// doing so after failing again.
+// doing so after failing again, and after its connection was closed.
 'use strict';
 const path = require('path');
 const { check, launch, tap, openGame } = require('../lib');
@@ -16,6 +16,13 @@ exports.run = async ({ url, out }) => {
     const lines = consoleLines(page);
     // Every write fails while window.storageFails is set: its transaction is aborted.
     await page.evaluateOnNewDocument(() => {
+      window.storageConnections = [];
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function () {
+        const request = open.apply(this, arguments);
+        request.addEventListener('success', () => window.storageConnections.push(request.result));
+        return request;
+      };
       window.storageFails = false;
       const put = IDBObjectStore.prototype.put;
       IDBObjectStore.prototype.put = function () {
@@ -53,6 +60,19 @@ exports.run = async ({ url, out }) => {
       const now = await storedProgress(page);
       check(now && now.controlType === r.controlType, r.choose + ': the next save point stores it (' + JSON.stringify(now) + ')');
     }
+
+    // The game's connection to the store closed under it, as clearing the site's data does.
+    await page.evaluate('window.storageConnections.forEach(d => d.close())');
+    await tap(cdp, 0.666 * W, 0.566 * H); // TILT
+    await setShown(phone, false);
+    await setShown(phone, true);
+    const reopened = await storedProgress(page);
+    check(reopened && reopened.controlType === 1, 'with its connection closed, the next save point still stores TILT (' +
+      JSON.stringify(reopened) + ')');
+    await tap(cdp, 0.333 * W, 0.566 * H); // TOUCH
+    await setShown(phone, false);
+    await setShown(phone, true);
+
     await page.reload({ waitUntil: 'load' });
     await openGame(page);
     check(!(await tiltChosen(page, W, H, path.join(out, 'failing-reloaded.png'))), 'after a reload the last choice, TOUCH, holds');
