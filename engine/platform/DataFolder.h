@@ -18,6 +18,14 @@ std::filesystem::path ResolveDataFolder(const Product& product, const std::strin
 // do; the browser keeps them in memory until they are copied to its storage.
 void PersistDataFolder();
 
+// Empty when nothing beyond the folder's own lock keeps this process from saving, else the place
+// another copy of the game holds: a browser's tabs share one storage that no file lock spans.
+std::string DataFolderHeldElsewhere();
+
+// The player has progress worth keeping: where stored data may be cleared under pressure (a
+// browser), ask for it to be kept. Asks once a process.
+void KeepDataFolder();
+
 // Where the game's read-only data (the folder holding scenes/) may be, in the order tried.
 struct GameDataSearch {
     std::string envData;    // <NAME>_DATA, empty when unset

@@ -78,12 +78,16 @@ class Engine {
     bool vsync() const;
     bool screenSaverAllowed() const;
     float pixelScale() const { return pixelScale_; }
+    // Out of the player's view: the window lost the focus or was minimised, or the page was hidden.
+    bool paused() const { return paused_; }
+    // The application leaves (true) or comes back into the player's view. On a change the pause
+    // notification runs at once, inside the caller's event: a hidden page may get no next frame.
+    void pause(bool paused);
 
   private:
     void init();
     void applyScreen();
     void pollEvents();
-    void pause(bool paused);
     void logMemory();
 
     EngineOptions options_;

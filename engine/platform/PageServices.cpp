@@ -12,4 +12,10 @@ void Application::UseDeviceMotion(bool) {}
 
 void PersistDataFolder() {}
 
+std::string DataFolderHeldElsewhere() {
+    return {};
+}
+
+void KeepDataFolder() {}
+
 } // namespace engine

@@ -26,12 +26,20 @@ void Claim(const std::filesystem::path& folder, const std::string& path) {
     savesOff.clear();
     claimedFolder = folder;
     folderLock = std::make_unique<game::FolderLock>((folder / "kestrun.lock").string());
-    switch (folderLock->state()) {
+    game::FolderLock::State state = folderLock->state();
+    std::string holder = folder.string();
+    if (state == game::FolderLock::State::Held) {
+        if (std::string elsewhere = engine::DataFolderHeldElsewhere(); !elsewhere.empty()) {
+            state = game::FolderLock::State::Busy;
+            holder = elsewhere;
+        }
+    }
+    switch (state) {
     case game::FolderLock::State::Held:
         game::RemoveStaleTemporaries(path);
         break;
     case game::FolderLock::State::Busy:
-        savesOff = "another Kestrun is using " + folder.string() + ": progress will not be saved";
+        savesOff = "another Kestrun is using " + holder + ": progress will not be saved";
         engine::Application::ShowNotice(savesOff, 6);
         break;
     case game::FolderLock::State::Failed:
@@ -83,7 +91,10 @@ SaveManager::Status SaveManager::SaveFile() {
     d.versionCode = versionCode;
     d.gift = gift;
     game::WriteStatus w = game::WriteProgressFile(Path(), d);
-    if (w.ok()) engine::PersistDataFolder();
+    if (w.ok()) {
+        engine::PersistDataFolder();
+        if (highScore > 0) engine::KeepDataFolder();
+    }
     engine::Trace("save", {{"ok", w.ok()}, {"error", w.error}, {"highScore", highScore}, {"level", level}});
     return {w.error};
 }

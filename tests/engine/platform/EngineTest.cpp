@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
@@ -81,6 +82,33 @@ TEST(Engine, UnchangedFramesWithVsyncKeepTheFrameRate) {
     e.run();
     EXPECT_GE(count.frames, 5);
     EXPECT_LE(count.frames, 45); // 30 at 60 frames a second
+}
+
+// A hidden page may get no next frame: the pause notification runs inside the
+// call that tells of it, once for each change (a page is hidden, then unloaded).
+struct PauseLog : engine::Component {
+    std::vector<bool> heard;
+    void OnApplicationPause(bool paused) override { heard.push_back(paused); }
+};
+
+TEST(Engine, LeavingAndReturningToViewNotifyAtOnceAndOncePerChange) {
+    Engine e(Windowed());
+    auto& log = e.world().CreateObject("log").AddComponent<PauseLog>();
+    e.step(1.0f / 60);
+    struct Call {
+        bool pause;
+        std::vector<bool> heard;
+    } calls[] = {
+        {true, {true}},         // hidden
+        {true, {true}},         // then unloaded: nothing more
+        {false, {true, false}}, // shown again
+        {false, {true, false}}, {true, {true, false, true}},
+    };
+    for (const Call& c : calls) {
+        e.pause(c.pause);
+        EXPECT_EQ(log.heard, c.heard) << "with no frame between";
+        EXPECT_EQ(e.paused(), c.pause);
+    }
 }
 
 } // namespace
