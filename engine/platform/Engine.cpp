@@ -356,8 +356,7 @@ void Engine::windowEvent(WindowEvent e) {
 }
 
 void Engine::pause(bool paused) {
-    if (paused == paused_) return;
-    paused_ = paused;
+    if (paused == this->paused()) return;
     desktop_->releaseAll();
     world_.ApplicationPause(paused);
 }

@@ -79,7 +79,7 @@ class Engine {
     bool screenSaverAllowed() const;
     float pixelScale() const { return pixelScale_; }
     // Out of the player's view: the window lost the focus or was minimised, or the page was hidden.
-    bool paused() const { return paused_; }
+    bool paused() const { return !world_.inForeground(); }
     // The application leaves (true) or comes back into the player's view. On a change the pause
     // notification runs at once, inside the caller's event: a hidden page may get no next frame.
     void pause(bool paused);
@@ -104,7 +104,6 @@ class Engine {
     std::shared_ptr<void> notices_;
     World world_;
     void* window_ = nullptr;
-    bool paused_ = false;
     bool focused_ = true, minimized_ = false;
     bool shutDown_ = false;
     bool fullscreen_ = false;
