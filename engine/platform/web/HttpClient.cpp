@@ -114,7 +114,8 @@ struct HttpClient::Impl {
 // The browser sends its own user agent.
 HttpClient::HttpClient(std::string) : impl_(std::make_unique<Impl>()) {
     // Under node (the headless runs) there is no network to be had.
-    impl_->running = EM_ASM_INT({ return typeof window != 'undefined' && typeof fetch == 'function' ? 1 : 0; }) != 0;
+    impl_->running =
+        EM_ASM_INT({ return typeof window != 'undefined' && typeof fetch == 'function' ? 1 : 0; }) != 0;
 }
 
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, const HttpOptions& options,
