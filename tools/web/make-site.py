@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""make-site.py ROOT BUILD SITE: the static site from the browser build."""
+"""make-site.py ROOT BUILD SITE: the static site from the browser build.
+make-site.py --service-worker SITE: SITE's service worker written anew for the files there."""
 import hashlib
 import json
 import os
@@ -7,8 +8,34 @@ import shutil
 import struct
 import sys
 
+web = os.path.dirname(os.path.abspath(__file__))
+
+
+# The worker's version is the fingerprint of every file; it installs a file
+# only when its bytes have the digest listed here, so a new version is cached
+# whole or not at all, whatever caches sit between it and the server.
+def write_service_worker(site):
+    files = sorted(n for n in os.listdir(site) if n != "sw.js")
+    digests = {}
+    version = hashlib.sha256()
+    for name in files:
+        with open(os.path.join(site, name), "rb") as f:
+            body = f.read()
+        digests[name] = hashlib.sha256(body).hexdigest()
+        version.update(name.encode() + b"\0" + body)
+    digests["./"] = digests["index.html"]
+    with open(os.path.join(web, "sw.js")) as f:
+        sw = f.read()
+    sw = sw.replace("@VERSION@", version.hexdigest()[:16]).replace("@FILES@", json.dumps(digests, indent=1))
+    with open(os.path.join(site, "sw.js"), "w") as f:
+        f.write(sw)
+
+
+if sys.argv[1:2] == ["--service-worker"]:
+    write_service_worker(sys.argv[2])
+    sys.exit(0)
+
 root, build, site = sys.argv[1:4]
-web = os.path.join(root, "tools", "web")
 if os.path.isdir(site):
     shutil.rmtree(site)
 os.makedirs(site)
@@ -38,13 +65,4 @@ with open(os.path.join(site, "manifest.webmanifest"), "w") as f:
     json.dump(manifest, f, indent=2)
     f.write("\n")
 
-files = sorted(os.listdir(site))
-digest = hashlib.sha256()
-for name in files:
-    with open(os.path.join(site, name), "rb") as f:
-        digest.update(name.encode() + b"\0" + f.read())
-with open(os.path.join(web, "sw.js")) as f:
-    sw = f.read()
-sw = sw.replace("@VERSION@", digest.hexdigest()[:16]).replace("@FILES@", json.dumps(["./"] + files))
-with open(os.path.join(site, "sw.js"), "w") as f:
-    f.write(sw)
+write_service_worker(site)

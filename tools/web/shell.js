@@ -72,9 +72,32 @@
   };
   window.Module.setStatus('Loading\u2026');
 
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  // The game starts from here: when a new version was installed since the
+  // last start, it takes over first and the page starts again on it, so one
+  // run never mixes the files of two versions.
+  var started = false;
+  function startGame() {
+    if (started) return;
+    started = true;
+    var script = document.createElement('script');
+    script.src = 'kestrun.js';
+    script.async = true;
+    document.body.appendChild(script);
+  }
+  var workers = 'serviceWorker' in navigator && window.isSecureContext ? navigator.serviceWorker : null;
+  if (!workers) {
+    startGame();
+  } else {
+    workers.getRegistration().then(function (reg) {
+      if (!reg || !reg.waiting || !workers.controller) return startGame();
+      workers.addEventListener('controllerchange', function () {
+        if (!started) location.reload();
+      });
+      reg.waiting.postMessage('take-over');
+      setTimeout(startGame, 3000); // the new version never took over: play the one we have
+    }, startGame);
     window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('kestrun: no offline play', e); });
+      workers.register('sw.js').catch(function (e) { console.warn('kestrun: no offline play', e); });
     });
   }
 })();
