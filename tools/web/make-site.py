@@ -44,10 +44,14 @@ for name in ("kestrun.js", "kestrun.wasm", "kestrun.data"):
     shutil.copy2(os.path.join(build, "app", name), site)
 for name in ("index.html", "shell.js"):
     shutil.copy2(os.path.join(web, name), site)
-icon = os.path.join(root, "data", "sprites", "app_icon.png")
-shutil.copy2(icon, os.path.join(site, "icon.png"))
-with open(icon, "rb") as f:
-    width, height = struct.unpack(">II", f.read(24)[16:24])
+# Drawn by tools/spritegen: any launcher's 192 and 512, and one that the
+# launcher cuts to its own shape.
+icons = []
+for name, purpose in (("icon-192.png", "any"), ("icon-512.png", "any"), ("icon-maskable-512.png", "maskable")):
+    shutil.copy2(os.path.join(web, "icons", name), site)
+    with open(os.path.join(site, name), "rb") as f:
+        width, height = struct.unpack(">II", f.read(24)[16:24])
+    icons.append({"src": name, "sizes": "%dx%d" % (width, height), "type": "image/png", "purpose": purpose})
 
 manifest = {
     "name": "Kestrun",
@@ -59,7 +63,7 @@ manifest = {
     "orientation": "portrait",
     "background_color": "#000000",
     "theme_color": "#000000",
-    "icons": [{"src": "icon.png", "sizes": "%dx%d" % (width, height), "type": "image/png", "purpose": "any"}],
+    "icons": icons,
 }
 with open(os.path.join(site, "manifest.webmanifest"), "w") as f:
     json.dump(manifest, f, indent=2)
