@@ -72,6 +72,18 @@
   };
   window.Module.setStatus('Loading\u2026');
 
+  // The edges a notch, round corners or a home indicator take from the page
+  // (viewport-fit=cover lets it reach under them), in CSS pixels; the game
+  // reads them each frame and keeps its interface inside.
+  var edges = document.createElement('div');
+  edges.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+    'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+  document.body.appendChild(edges);
+  window.Module.engineSafeArea = function () {
+    var c = getComputedStyle(edges);
+    return [c.paddingTop, c.paddingRight, c.paddingBottom, c.paddingLeft].map(function (v) { return parseFloat(v) || 0; });
+  };
+
   // The game starts from here: when a new version was installed since the
   // last start, it takes over first and the page starts again on it, so one
   // run never mixes the files of two versions.

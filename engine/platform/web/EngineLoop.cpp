@@ -45,10 +45,29 @@ void KeepOnAnimationFrames() {
     if (mode != EM_TIMING_RAF || value != 1) emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
 }
 
+// The page's safe-area insets (shell.js), from CSS pixels to the window's.
+void ReadSafeArea(Screen& s) {
+    float v[5] = {};
+    const int got = EM_ASM_INT(
+        {
+            var a = Module.engineSafeArea ? Module.engineSafeArea() : null;
+            if (!a) return 0;
+            for (var i = 0; i < 4; i++)
+                HEAPF32[($0 >> 2) + i] = a[i];
+            HEAPF32[($0 >> 2) + 4] = window.innerWidth;
+            return 1;
+        },
+        v);
+    if (got == 0 || v[4] <= 0) return;
+    const float k = static_cast<float>(s.windowWidth) / v[4];
+    s.windowSafe = {v[0] * k, v[1] * k, v[2] * k, v[3] * k};
+}
+
 void Frame(void*) {
     Engine& e = *g_loop.engine;
     auto now = clock::now();
     if (!Due(e, now)) return;
+    ReadSafeArea(e.world().screen());
     float dt = std::chrono::duration<float>(now - g_loop.last).count();
     g_loop.last = now;
     try {

@@ -1,15 +1,19 @@
 // A notch, round corners or a home indicator: the score bar, the pause button,
 // every button and label of the menu and the panels, and the banner keep
-// inside the edges the device reports, at any shape and in a centred column.
+// inside the edges the device reports, at any shape and in a centred column;
+// the player's car stays above the banner.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "engine/core/World.h"
 #include "engine/platform/Engine.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -26,6 +30,7 @@ struct Device {
     int width, height;
     engine::Screen::Insets insets;   // as the platform reports them for the window
     engine::Screen::Insets expected; // what of them falls on the game's screen
+    friend void PrintTo(const Device& d, std::ostream* os) { *os << d.name; }
 };
 
 float Banner() {
@@ -51,6 +56,16 @@ std::string Misplaced(HeadlessGame& g, const std::string& where) {
         else if (r.y < floor - slack)
             bad << where << ": " << o->name() << " under the banner or the home indicator (" << r.y << " < "
                 << floor << ")\n";
+    }
+    if (engine::GameObject* car = g.find("Player"); car && car->activeInHierarchy()) {
+        const engine::Camera* cam = engine::Camera::main(g.world());
+        const auto* sprite = car->GetComponent<engine::SpriteRenderer>();
+        if (cam && sprite) {
+            const engine::Vec3 at = cam->WorldToScreenPoint(car->transform().position());
+            const float bottom = at.y - sprite->size.y * cam->pixelsPerUnit() / 2;
+            if (bottom < floor - slack)
+                bad << where << ": the car under the banner (" << bottom << " < " << floor << ")\n";
+        }
     }
     return bad.str();
 }
