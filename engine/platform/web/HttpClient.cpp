@@ -49,6 +49,7 @@ EM_JS(void, kestrun_http_start, (int id, const char* urlText, double maxBytes, d
             t.status = r.status;
             if (!r.ok) return end(2, 'HTTP ' + r.status);
             if (Number(r.headers.get('Content-Length')) > maxBytes) return end(2, tooLarge);
+            if (!r.body) return end(1); // no content
             var reader = r.body.getReader();
             for (;;) {
                 var part = await reader.read();
