@@ -84,30 +84,16 @@
     return [c.paddingTop, c.paddingRight, c.paddingBottom, c.paddingLeft].map(function (v) { return parseFloat(v) || 0; });
   };
 
-  // The game starts from here: when a new version was installed since the
-  // last start, it takes over first and the page starts again on it, so one
-  // run never mixes the files of two versions.
-  var started = false;
-  function startGame() {
-    if (started) return;
-    started = true;
-    var script = document.createElement('script');
-    script.src = 'kestrun.js';
-    script.async = true;
-    document.body.appendChild(script);
-  }
-  var workers = 'serviceWorker' in navigator && window.isSecureContext ? navigator.serviceWorker : null;
-  if (!workers) {
-    startGame();
-  } else {
-    workers.getRegistration().then(function (reg) {
-      if (!reg || !reg.waiting || !workers.controller) return startGame();
-      workers.addEventListener('controllerchange', function () {
-        if (!started) location.reload();
-      });
-      reg.waiting.postMessage('take-over');
-      setTimeout(startGame, 3000); // the new version never took over: play the one we have
-    }, startGame);
+  // A new version takes over as soon as it is installed whole (sw.js). A page
+  // still loading the game then starts again on it, so one run never mixes
+  // the files of two versions; a game already running has every file it needs
+  // and plays on, and the next start has the new version.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    var workers = navigator.serviceWorker;
+    var hadVersion = !!workers.controller;
+    workers.addEventListener('controllerchange', function () {
+      if (hadVersion && !(window.Module.engineFirstFrameMs > 0)) location.reload();
+    });
     window.addEventListener('load', function () {
       workers.register('sw.js').catch(function (e) { console.warn('kestrun: no offline play', e); });
     });

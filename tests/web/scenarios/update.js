@@ -1,6 +1,7 @@
 // An update: two builds deployed one after the other, their files dated long
 // ago (each build's own day) and served as fresh for a year. The player who
-// played the first gets the second, whole, at a later start.
+// played the first gets the second, whole, at the next start once it is in;
+// no start mixes the two.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -66,16 +67,21 @@ exports.run = async ({ site }) => {
     await openGame(page);
     await page.waitForFunction('navigator.serviceWorker.controller !== null', { timeout: 30000 });
     check(await running(page) === 'first/first', 'the first build plays');
+    await page.waitForFunction('caches.keys().then(k => k.length === 1)', { timeout: 30000 });
+    const [firstCache] = await page.evaluate('caches.keys()');
 
     deployed.dir = second;
     await page.reload({ waitUntil: 'load' });
-    check(await running(page) === 'first/first', 'the start that finds the update plays on the first build');
-    const waiting = await page.waitForFunction(
-      () => navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting)), { timeout: 30000 }).then(() => true, () => false);
-    check(waiting, 'the second build is installed alongside');
+    const finding = await running(page);
+    check(finding === 'first/first' || finding === 'second/second', 'the start that finds the update plays one build whole (' + finding + ')');
+    // In once its cache has replaced the first's.
+    const installed = await page.waitForFunction(
+      first => caches.keys().then(k => k.length === 1 && k[0] !== first), { timeout: 30000 }, firstCache).then(() => true, () => false);
+    check(installed, 'the second build is installed');
 
     await page.reload({ waitUntil: 'load' });
-    check(await running(page) === 'second/second', 'the next start plays the second build, page and game alike');
+    const next = await running(page);
+    check(next === 'second/second', 'the next start plays the second build, page and game alike (' + next + ')');
     check(errors.length === 0, 'no page errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
   } finally {
     await phone.close();
