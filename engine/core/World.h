@@ -24,6 +24,12 @@ class AssetStore;
 // a centred column of its full height; `left` is that column's left edge in
 // the window's pixels and `windowWidth` the window's own width.
 struct Screen {
+    // Edges the device keeps for itself (a notch, round corners, a home
+    // indicator), in pixels from each side.
+    struct Insets {
+        float top = 0, right = 0, bottom = 0, left = 0;
+    };
+
     int width = 1080;
     int height = 1920;
     float dpi = 160;
@@ -33,6 +39,8 @@ struct Screen {
     float widest = 0;
     int left = 0;
     int windowWidth = 1080;
+    Insets windowSafe; // as the platform reports them for the window
+    Insets safe;       // what of them falls on the screen: the interface keeps inside
 
     // The screen for a surface of this many pixels.
     void fit(int surfaceWidth, int surfaceHeight) {
@@ -46,6 +54,9 @@ struct Screen {
             width = std::clamp(column, 1, surfaceWidth);
         }
         left = (surfaceWidth - width) / 2;
+        const float right = static_cast<float>(surfaceWidth - left - width);
+        safe = {windowSafe.top, std::max(windowSafe.right - right, 0.0f), windowSafe.bottom,
+                std::max(windowSafe.left - static_cast<float>(left), 0.0f)};
     }
 };
 

@@ -14,7 +14,7 @@ class Canvas final : public Component {
     static void Describe(Fields<Canvas>& f);
     bool isRoot() const;
     float scaleFactor() const;     // from its CanvasScaler, else 1
-    UiPlacement placement() const; // the whole screen
+    UiPlacement placement() const; // the screen inside its safe edges
     // The root canvas an object is drawn with, or null.
     static Canvas* RootOf(const GameObject& o);
 };

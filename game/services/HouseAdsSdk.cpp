@@ -302,11 +302,13 @@ void HouseAdsSdk::Core::draw(engine::Renderer& r) {
             for (auto& b : banners)
                 if (auto s = b.lock()) live.push_back(std::move(s));
         }
+        // At the bottom (y up), above a home indicator: where the interface begins.
+        const float bottom = engine::World::hasCurrent() ? engine::screen().safe.bottom : 0.0f;
         for (auto& b : live) {
             if (!b->drawn()) continue;
-            Rect strip{0, 0, w, b->GetHeightInPixels()};
+            Rect strip{0, bottom, w, b->GetHeightInPixels()};
             r.fillRect(strip, ink);
-            r.fillRect({0, strip.height - 3, w, 3}, gold);
+            r.fillRect({0, strip.yMax() - 3, w, 3}, gold);
             r.drawText("KESTRUN \xE2\x80\x94 race again!", strip, style(strip.height * 0.42f, gold, true));
         }
         return;

@@ -153,6 +153,7 @@ void GUIManager::UpdateResolution() {
     PlayingBand::lift = 0;
     laidWidth_ = screen().width;
     laidHeight_ = screen().height;
+    laidSafeBottom_ = screen().safe.bottom;
     auto* scaler = gameObject().GetComponent<CanvasScaler>();
     Camera* cam = Camera::main();
     if (!scaler || !cam) return;
@@ -170,6 +171,8 @@ void GUIManager::UpdateResolution() {
         y = size;
         match = 0;
     }
+    // Above a home indicator the world rises with the banner, so the car stays clear of it.
+    y -= screen().safe.bottom * (2 * size) / static_cast<float>(std::max(screen().height, 1));
     cam->orthographicSize = size;
     Vec3 p = cam->transform().position();
     cam->transform().setPosition({p.x, y, p.z});
@@ -194,7 +197,8 @@ void GUIManager::LayOutFooter() {
     if (bannerHeight > 0) {
         auto* root = gameObject().GetComponent<RectTransform>();
         const float h = root ? root->rectSize().y : static_cast<float>(screen().height);
-        const float screenHeight = static_cast<float>(screen().height);
+        const float screenHeight =
+            static_cast<float>(screen().height) - screen().safe.top - screen().safe.bottom;
         footerPanel->sizeDelta = {footerPanel->sizeDelta.x, ((bannerHeight * h) / screenHeight) + 10};
     } else if (sceneView_.kept) {
         footerPanel->sizeDelta = sceneView_.footer;
@@ -400,7 +404,8 @@ void GUIManager::CloseUpGameOverPanel() {
 // --- pause and buttons
 
 void GUIManager::Update() {
-    if (screen().width != laidWidth_ || screen().height != laidHeight_)
+    if (screen().width != laidWidth_ || screen().height != laidHeight_ ||
+        screen().safe.bottom != laidSafeBottom_)
         UpdateResolution();
     else if (footerDue_ && AdsManager::Instance && AdsManager::Instance->GetBannerHeight() != laidBanner_)
         LayOutFooter();

@@ -109,6 +109,7 @@ class GUIManager : public engine::Component {
         engine::Vec2 footer{};
     } sceneView_;
     int laidWidth_ = 0, laidHeight_ = 0;
+    float laidSafeBottom_ = 0;
     bool footerDue_ = false;
     float laidBanner_ = 0;
 };

@@ -138,4 +138,35 @@ async function openGame(page) {
   return { firstFrame, waited: Date.now() - started };
 }
 
-module.exports = { findChromium, serve, decodePng, sleep, check, tally, launch, tap, tilt, openGame };
+// Points the game at a more-games feed as a player's settings.json in the data folder does, and
+// restarts it; the feed is asked for as the game starts. Returns the log lines that name the feed.
+async function useFeed(page, feedUrl) {
+  await page.evaluate(u => new Promise((resolve, reject) => {
+    FS.writeFile('/libsdl/kestrun/kestrun/settings.json', JSON.stringify({ urlServer: u }));
+    FS.syncfs(false, e => e ? reject(e) : resolve());
+  }), feedUrl);
+  const lines = [];
+  page.on('console', m => { if (/more games feed/.test(m.text())) lines.push(m.text()); });
+  await page.reload({ waitUntil: 'load' });
+  await openGame(page);
+  return lines;
+}
+
+// Resident memory of the browser's page processes, in MB.
+function rendererMB(browser) {
+  const root = browser.process().pid, parent = {}, renderers = [];
+  for (const pid of fs.readdirSync('/proc').filter(d => /^\d+$/.test(d))) {
+    try {
+      parent[pid] = fs.readFileSync('/proc/' + pid + '/stat', 'utf8').replace(/^.*\) /, '').split(' ')[1];
+      if (fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8').includes('--type=renderer')) renderers.push(pid);
+    } catch (e) { /* gone */ }
+  }
+  const under = pid => { for (let p = pid; p && p !== '1'; p = parent[p]) if (p === String(root)) return true; return false; };
+  let kb = 0;
+  for (const pid of renderers.filter(under)) {
+    try { kb += Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync('/proc/' + pid + '/status', 'utf8'))[1]); } catch (e) { /* gone */ }
+  }
+  return kb / 1024;
+}
+
+module.exports = { findChromium, serve, decodePng, sleep, check, tally, launch, tap, tilt, openGame, useFeed, rendererMB };

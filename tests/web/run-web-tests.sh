@@ -51,6 +51,13 @@ if ! command -v "${KESTRUN_CHROMIUM:-chromium}" >/dev/null 2>&1; then
 fi
 npm_dir=build-web/npm
 if [ ! -d "$npm_dir/node_modules/puppeteer-core" ]; then
+  # Debian's nodejs comes without npm.
+  if ! command -v npm >/dev/null 2>&1; then
+    sudo=""
+    [ "$(id -u)" = 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq npm >/dev/null
+  fi
   mkdir -p "$npm_dir"
   npm install --silent --no-audit --no-fund --prefix "$npm_dir" puppeteer-core@24 >/dev/null
 fi

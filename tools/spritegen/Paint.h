@@ -129,5 +129,6 @@ struct SpriteDef {
 };
 const std::vector<SpriteDef>& Sprites();
 std::vector<SpriteDef> BaseSprites();
+std::vector<SpriteDef> WebIcons(); // the web site's, kept apart from the game's data
 
 } // namespace spritegen

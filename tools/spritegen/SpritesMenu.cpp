@@ -116,10 +116,16 @@ void Car(Canvas& c, float x, float y, float w, float h, Rgba body) {
 }
 
 // A stretch of road with a car racing up it, in a disc or a rounded square.
-void Badge(Canvas& c, bool square) {
+// Round for the menu, a rounded square for launchers that show icons as they
+// are, and full bleed for those that cut their own shape: these keep only a
+// centred circle of 0.4 of the width, where the car stays.
+enum class BadgeShape { Round, Square, FullBleed };
+
+void Badge(Canvas& c, BadgeShape shape) {
     const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());
     auto inside = [=](float x, float y) {
-        if (square) {
+        if (shape == BadgeShape::FullBleed) return true;
+        if (shape == BadgeShape::Square) {
             float r = w * 0.18f, m = w * 0.04f;
             float dx = std::max({m + r - x, 0.0f, x - (w - m - r)}),
                   dy = std::max({m + r - y, 0.0f, y - (h - m - r)});
@@ -145,7 +151,7 @@ void Badge(Canvas& c, bool square) {
     Car(c, w * 0.37f, h * 0.22f, w * 0.26f, h * 0.46f, kRed);
     c.fill(
         [&](float x, float y) {
-            if (square) return false;
+            if (shape != BadgeShape::Round) return false;
             float dx = x - w / 2, dy = y - h / 2, d = std::sqrt(dx * dx + dy * dy);
             return d <= w * 0.49f && d >= w * 0.455f;
         },
@@ -162,9 +168,18 @@ std::vector<SpriteDef> MenuSprites() {
         {"menu_share", 128, 128, ShareIcon},
         {"menu_rate", 128, 128, RateIcon},
         {"menu_pointer", 96, 96, Pointer},
-        {"menu_logo", 384, 384, [](Canvas& c) { Badge(c, false); }},
+        {"menu_logo", 384, 384, [](Canvas& c) { Badge(c, BadgeShape::Round); }},
         // The desktop icon (installed as kestrun.png).
-        {"app_icon", 256, 256, [](Canvas& c) { Badge(c, true); }},
+        {"app_icon", 256, 256, [](Canvas& c) { Badge(c, BadgeShape::Square); }},
+    };
+}
+
+// The web app's icons, in the sizes phones ask for; not game data.
+std::vector<SpriteDef> WebIcons() {
+    return {
+        {"icon-192", 192, 192, [](Canvas& c) { Badge(c, BadgeShape::Square); }},
+        {"icon-512", 512, 512, [](Canvas& c) { Badge(c, BadgeShape::Square); }},
+        {"icon-maskable-512", 512, 512, [](Canvas& c) { Badge(c, BadgeShape::FullBleed); }},
     };
 }
 

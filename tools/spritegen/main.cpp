@@ -1,5 +1,6 @@
 // kestrun_spritegen [OUT_DIR] [NAME...]: writes NAME.png for every sprite (or
-// the ones named) into OUT_DIR, by default the source tree's data/sprites.
+// the ones named) into OUT_DIR, by default the source tree's data/sprites,
+// and the web site's icons, by default into tools/web/icons.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Paint.h"
@@ -35,22 +37,28 @@ bool Save(const spritegen::Canvas& canvas, const std::filesystem::path& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path out = argc > 1 ? argv[1] : KESTRUN_SPRITE_DIR;
+    const bool given = argc > 1;
     std::vector<std::string> only(argv + std::min(argc, 2), argv + argc);
-    std::error_code ec;
-    std::filesystem::create_directories(out, ec);
-    int written = 0;
-    for (const auto& def : spritegen::Sprites()) {
-        if (!only.empty() && std::find(only.begin(), only.end(), def.name) == only.end()) continue;
-        spritegen::Canvas c(def.width, def.height);
-        def.draw(c);
-        auto path = out / (std::string(def.name) + ".png");
-        if (!Save(c, path)) {
-            std::fprintf(stderr, "cannot write %s: %s\n", path.string().c_str(), IMG_GetError());
-            return 1;
+    const std::pair<std::vector<spritegen::SpriteDef>, std::filesystem::path> sets[] = {
+        {spritegen::Sprites(), given ? argv[1] : KESTRUN_SPRITE_DIR},
+        {spritegen::WebIcons(), given ? argv[1] : KESTRUN_WEB_ICON_DIR},
+    };
+    for (const auto& [defs, out] : sets) {
+        std::error_code ec;
+        std::filesystem::create_directories(out, ec);
+        int written = 0;
+        for (const auto& def : defs) {
+            if (!only.empty() && std::find(only.begin(), only.end(), def.name) == only.end()) continue;
+            spritegen::Canvas c(def.width, def.height);
+            def.draw(c);
+            auto path = out / (std::string(def.name) + ".png");
+            if (!Save(c, path)) {
+                std::fprintf(stderr, "cannot write %s: %s\n", path.string().c_str(), IMG_GetError());
+                return 1;
+            }
+            ++written;
         }
-        ++written;
+        if (written > 0) std::printf("%d sprites written to %s\n", written, out.string().c_str());
     }
-    std::printf("%d sprites written to %s\n", written, out.string().c_str());
     return 0;
 }

@@ -78,9 +78,30 @@
   };
   window.Module.setStatus('Loading\u2026');
 
+  // The edges a notch, round corners or a home indicator take from the page
+  // (viewport-fit=cover lets it reach under them), in CSS pixels; the game
+  // reads them each frame and keeps its interface inside.
+  var edges = document.createElement('div');
+  edges.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+    'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+  document.body.appendChild(edges);
+  window.Module.engineSafeArea = function () {
+    var c = getComputedStyle(edges);
+    return [c.paddingTop, c.paddingRight, c.paddingBottom, c.paddingLeft].map(function (v) { return parseFloat(v) || 0; });
+  };
+
+  // A new version takes over as soon as it is installed whole (sw.js). A page
+  // still loading the game then starts again on it, so one run never mixes
+  // the files of two versions; a game already running has every file it needs
+  // and plays on, and the next start has the new version.
   if ('serviceWorker' in navigator && window.isSecureContext) {
+    var workers = navigator.serviceWorker;
+    var hadVersion = !!workers.controller;
+    workers.addEventListener('controllerchange', function () {
+      if (hadVersion && !(window.Module.engineFirstFrameMs > 0)) location.reload();
+    });
     window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('kestrun: no offline play', e); });
+      workers.register('sw.js').catch(function (e) { console.warn('kestrun: no offline play', e); });
     });
   }
 })();
