@@ -24,7 +24,7 @@ EM_JS(void, kestrun_http_start, (int id, const char* urlText, double maxBytes, d
         t.state = state;
         if (state === 2) ctl.abort();
     };
-    var tooLarge = 'response too large: over ' + maxBytes + ' bytes';
+    var tooLarge = 'too large: over ' + maxBytes + ' bytes';
     t.timer = setTimeout(function () { end(2, 'timed out after ' + timeoutMs + ' ms'); }, timeoutMs);
     // The browser says only "failed" for a refused connection, a CORS refusal
     // and a redirect it would not follow; two more asks tell them apart.
@@ -41,7 +41,7 @@ EM_JS(void, kestrun_http_start, (int id, const char* urlText, double maxBytes, d
                 return "refused by the server's CORS rules";
             } catch (e) { /* unreachable */ }
         }
-        return 'connection refused by ' + target.host;
+        return 'connection refused: ' + target.host;
     };
     (async function () {
         try {
