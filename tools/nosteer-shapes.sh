@@ -5,12 +5,17 @@
 # the runs won at least one course. A tall or wide shape should be no easier
 # than the reference 1080x1920.
 #
-#   tools/nosteer-shapes.sh [--seeds "101 160"] [--seconds 150] [--shapes "1080x1920 600x1800 ..."] [--bin PATH]
+# With --why, each run also writes a trace, and a second table sums what the
+# car met: its crashes into trucks and holes, the fuel cans it took, and the
+# traffic that holes wrecked before the car got there (and how much of that
+# above height 16, the top of the reference view).
+#
+#   tools/nosteer-shapes.sh [--seeds "101 160"] [--seconds 150] [--shapes "1080x1920 600x1800 ..."] [--bin PATH] [--why]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=${KESTRUN:-$here/build/app/kestrun}
-first=101 last=160 seconds=150
+first=101 last=160 seconds=150 why=0
 shapes="1080x1920 600x1800 1080x2400 1080x2520 2520x1080"
 while [ $# -gt 0 ]; do
   case $1 in
@@ -18,7 +23,8 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift ;;
     --shapes) shapes=$2; shift ;;
     --bin) bin=$2; shift ;;
-    -h|--help) sed -n 2,8p "$0"; exit 0 ;;
+    --why) why=1 ;;
+    -h|--help) sed -n 2,13p "$0"; exit 0 ;;
     *) echo "nosteer-shapes: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
@@ -40,9 +46,11 @@ for shape in $shapes; do
       mkdir -p "$run"
       # At most $jobs at a time: the machine is shared.
       while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+      trace=()
+      [ "$why" = 1 ] && trace=(--trace "$run/trace.jsonl")
       KESTRUN_AUTOPILOT_LEVEL=$level KESTRUN_AUTOPILOT_NOSTEER=1 \
         "$bin" --headless --autopilot --window "$shape" --seconds "$seconds" --seed "$seed" \
-        --data-dir "$run" --report "$run/report.json" >"$run/log" 2>&1 &
+        --data-dir "$run" --report "$run/report.json" "${trace[@]}" >"$run/log" 2>&1 &
     done
     wait
     runs=0 won=0
@@ -56,4 +64,22 @@ for shape in $shapes; do
     row+=("$runs/$n ($won)")
   done
   printf '%-10s %-16s %-16s\n' "$shape" "${row[0]}" "${row[1]}"
+done
+
+[ "$why" = 1 ] || exit 0
+echo
+echo "what the car met, summed over the runs: crashes into trucks / holes, fuel cans taken, traffic wrecked by holes (above 16)"
+printf '%-10s %-6s %-8s %-8s %-8s %s\n' shape level trucks holes cans "wrecked by holes"
+for shape in $shapes; do
+  for level in 0 1; do
+    cat "$work/$shape-l$level-s"*/trace.jsonl | awk -v shape="$shape" -v level="$level" '
+      /"event":"crash"/ && /"tag":"truck"/ { trucks++ }
+      /"event":"crash"/ && /"tag":"hole"/ { holes++ }
+      /"event":"pickup"/ { cans++ }
+      /"event":"enemyWrecked"/ && /"by":"hole"/ {
+        wrecked++
+        if (match($0, /"y":-?[0-9.e+-]+/) && substr($0, RSTART + 4, RLENGTH - 4) + 0 > 16) high++
+      }
+      END { printf "%-10s %-6s %-8d %-8d %-8d %d (%d)\n", shape, level, trucks, holes, cans, wrecked, high }'
+  done
 done

@@ -44,7 +44,10 @@ void EnemyController::Update() {
     StraightenTowardsUpright(t, std::min(0.1f * static_cast<float>(time().time), 1.0f));
 
     const float before = t.position().y;
-    t.translateSelf({0, -(playerManager->GetSpeed() - SaveManager::enemySpeed) * deltaTime(), 0});
+    const float speed = playerManager->GetSpeed();
+    const float closing = preview.Active() ? speed : speed - SaveManager::enemySpeed;
+    preview.Drop(speed * deltaTime());
+    t.translateSelf({0, -closing * deltaTime(), 0});
 
     Vec3 p = t.position();
     if (DriveOff::Passed(before, p.y)) {
@@ -124,6 +127,8 @@ void EnemyController::Wreck(const char* cause) {
 void EnemyController::OnCollisionEnter2D(const Collision& c) {
     if (gameObject().destroying()) return;
     const std::string& tag = c.tag();
+    const bool traffic = tag == "truck" || tag == "hole" || tag == "enemy";
+    if (traffic && (preview.Active() || (c.gameObject && RoadPreview::Left(*c.gameObject) > 0))) return;
     if (tag == "truck" || tag == "hole") {
         Wreck(tag.c_str());
     } else if (tag == "enemy") {

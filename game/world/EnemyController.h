@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "game/world/RoadPreview.h"
 
 class GameManager;
 class PlayerManager;
@@ -28,6 +29,8 @@ class EnemyController : public engine::Component {
     float MoveDistance() const { return moveDistance; }
     bool IsImpact() const { return _isImpact; }
     void SetIsImpact(bool v) { _isImpact = v; }
+
+    RoadPreview preview;
 
     // Read by tests and the autopilot.
     bool IsMoving() const { return isMoving; }

@@ -1,10 +1,13 @@
 #include "game/world/EnemyManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/render/Camera.h"
 #include "game/core/GameManager.h"
+#include "game/core/PlayingBand.h"
 #include "game/core/SaveManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/world/EnemyController.h"
@@ -45,11 +48,27 @@ void EnemyManager::InitListEnemiesPrefab() {
             listEnemiesPrefab.push_back(part.enemy.ptr);
 }
 
+// Where an object will stand on the reference view's road once the road now
+// at the view's top edge has come down to the reference view's top: the
+// spawner queues new objects against those heights, as the reference view
+// does, and lifts them back by the lift.
+float EnemyManager::ReferenceY(const Transform& child) const {
+    const float y = child.position().y;
+    const float lift = PlayingBand::lift;
+    const float speed = playerManager->GetSpeed();
+    if (lift <= 0 || !PlayingBand::followsView || speed <= 0) return y;
+    const GameObject& o = child.gameObject();
+    const bool onRoad = !o.GetComponent<EnemyController>() && !o.GetComponent<PetrolController>();
+    const float closing = onRoad ? speed : speed - SaveManager::enemySpeed;
+    const float p = std::min(RoadPreview::Left(o), lift);
+    return y - p - closing * (lift - p) / speed;
+}
+
 float EnemyManager::GetLastEnemyPosY() {
     lastEnemy = nullptr;
     float best = -100;
     for (Transform* child : transform().children()) {
-        float y = child->position().y;
+        float y = ReferenceY(*child);
         if (y > best) {
             best = y;
             lastEnemy = child->gameObject().handle();
@@ -78,12 +97,19 @@ void EnemyManager::SpawnEnemy(Vec3 mapPos) {
         r = Random::Range(0, 2) == 0 ? a : b;
     else
         r = Random::Range(a, b);
-    float y = lastEnemy && lastY + gap >= mapPos.y ? lastY + gap : mapPos.y;
+    const float lift = PlayingBand::followsView ? PlayingBand::lift : 0.0f;
+    const float bottom = mapPos.y - lift;
+    float y = lastEnemy && lastY + gap >= bottom ? lastY + gap : bottom;
 
     const Template& t = *listEnemiesPrefab[static_cast<size_t>(listEnemiesPrefabIndex++)];
-    GameObject& obj = Instantiate(t, {mapPos.x + r, y, 0}, {}, &transform());
+    GameObject& obj = Instantiate(t, {mapPos.x + r, y + lift, 0}, {}, &transform());
     if (obj.CompareTag("potholes") || obj.CompareTag("hole"))
-        obj.transform().setPosition({obj.transform().position().x, lastY + 10, 0});
+        obj.transform().setPosition({obj.transform().position().x, lastY + 10 + lift, 0});
+    if (lift > 0) {
+        if (EnemyController* e = obj.GetComponent<EnemyController>()) e->preview.left = lift;
+        if (PetrolController* p = obj.GetComponent<PetrolController>()) p->preview.left = lift;
+        if (Movement* m = obj.GetComponent<Movement>()) m->preview.left = lift;
+    }
 
     if (EnemyController* e = obj.GetComponent<EnemyController>()) {
         float offset;

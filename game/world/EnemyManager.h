@@ -35,6 +35,7 @@ class EnemyManager : public engine::Component {
     void InitListEnemiesPrefab();
     float RandomOffsetY();
     float GetLastEnemyPosY();
+    float ReferenceY(const engine::Transform& child) const;
 
     engine::Vec2 rangeSpawnPosition{};
     std::vector<const engine::Template*> listEnemiesPrefab;

@@ -9,7 +9,9 @@
 using namespace engine;
 
 void Movement::Update() {
-    transform().translateSelf({0, -playerManager->GetSpeed() * deltaTime(), 0});
+    const float d = playerManager->GetSpeed() * deltaTime();
+    preview.Drop(d);
+    transform().translateSelf({0, -d, 0});
     float y = transform().position().y;
     if (PlayingBand::Outside(y)) Destroy(gameObject());
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "game/world/RoadPreview.h"
 
 class PlayerManager;
 
@@ -10,6 +11,8 @@ class Movement : public engine::Component {
     static void Describe(engine::Fields<Movement>&) {}
     void Update() override;
     void Reference(engine::Handle<PlayerManager> pm) { playerManager = pm; }
+
+    RoadPreview preview;
 
   private:
     engine::Handle<PlayerManager> playerManager;

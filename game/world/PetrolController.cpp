@@ -17,7 +17,10 @@ void PetrolController::Update() {
     Transform& t = transform();
     StraightenTowardsUpright(t, std::min(0.1f * static_cast<float>(time().time), 1.0f));
     const float before = t.position().y;
-    t.translateSelf({0, -(playerManager->GetSpeed() - SaveManager::enemySpeed) * deltaTime(), 0});
+    const float speed = playerManager->GetSpeed();
+    const float closing = preview.Active() ? speed : speed - SaveManager::enemySpeed;
+    preview.Drop(speed * deltaTime());
+    t.translateSelf({0, -closing * deltaTime(), 0});
     float y = t.position().y;
     if (DriveOff::Passed(before, y)) {
         DriveOff::Begin(*this, playerManager);
@@ -33,10 +36,15 @@ bool Spares(const std::string& tag) {
 }
 } // namespace
 
+void PetrolController::Meet(const Collision& c) {
+    if (Spares(c.tag()) || preview.Active() || (c.gameObject && RoadPreview::Left(*c.gameObject) > 0)) return;
+    Destroy(gameObject());
+}
+
 void PetrolController::OnCollisionEnter2D(const Collision& c) {
-    if (!Spares(c.tag())) Destroy(gameObject());
+    Meet(c);
 }
 
 void PetrolController::OnTriggerEnter2D(const Collision& c) {
-    if (!Spares(c.tag())) Destroy(gameObject());
+    Meet(c);
 }

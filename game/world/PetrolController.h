@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "game/world/RoadPreview.h"
 
 class PlayerManager;
 
@@ -14,6 +15,10 @@ class PetrolController : public engine::Component {
     void OnTriggerEnter2D(const engine::Collision& c) override;
     void Reference(engine::Handle<PlayerManager> pm) { playerManager = pm; }
 
+    RoadPreview preview;
+
   private:
     engine::Handle<PlayerManager> playerManager;
+
+    void Meet(const engine::Collision& c);
 };

@@ -13,7 +13,10 @@
 #include "game/core/PlayingBand.h"
 #include "game/core/RunStats.h"
 #include "game/core/SaveManager.h"
+#include "game/player/PlayerManager.h"
 #include "game/world/Autopilot.h"
+#include "game/world/EnemyManager.h"
+#include "game/world/RoadPreview.h"
 
 namespace {
 
@@ -100,6 +103,90 @@ TEST(TallScreen, StartingGridCarsThatDriveOffStayGone) {
             upwards += last[i] > Constant::ENEMY_MAX_Y_TO_REMOVE - 1;
         }
         EXPECT_GE(upwards, 5) << shape.width << "x" << shape.height;
+    }
+}
+
+// What one race brings onto the road the reference view shows (height 16 and
+// below) from the moment the car is up to full speed until it first crashes
+// or bumps a car: each object with the frame it gets there and its place then.
+// Over the whole first minute: whether what the view shows early pops up or is
+// lost there.
+struct Arrival {
+    std::string name;
+    uint64_t frame;
+    float x, y;
+};
+struct Stretch {
+    std::vector<Arrival> arrivals;
+    uint64_t crashFrame = 0;
+    bool poppedUp = false; // a car or fuel can first seen inside the view
+    int lostAhead = 0;     // gone while still only shown early
+};
+
+Stretch RaceWithoutSteering(Shape shape, uint64_t seed) {
+    HeadlessGame g({.scene = 1, .seed = seed, .width = shape.width, .height = shape.height});
+    engine::GameObject* spawner = g.world().Find("EnemyManager");
+    const PlayerManager* car = g.world().Find("Player")->GetComponent<PlayerManager>();
+    const float referenceTop = 16;
+    const float viewTop = PlayingBand::MaxY() - Constant::ENEMY_MAX_Y_TO_REMOVE + referenceTop;
+    Stretch s;
+    std::vector<const engine::GameObject*> seen, arrived;
+    bool fullSpeed = false;
+    std::vector<std::pair<engine::Handle<engine::GameObject>, float>> ahead;
+    bool stretch = true;
+    while (g.world().time().frameCount < 60 * 60) {
+        g.frames(1);
+        if (stretch && (RunStats::crashes > 0 || RunStats::pushes > 0)) {
+            stretch = false;
+            s.crashFrame = g.world().time().frameCount;
+        }
+        fullSpeed = fullSpeed || car->GetSpeed() >= Constant::CAR_MAX_SPEED;
+        for (auto& [o, y] : ahead)
+            if (!o && y > Constant::ENEMY_MIN_Y_TO_REMOVE && y < PlayingBand::MaxY() - 1) ++s.lostAhead;
+        ahead.clear();
+        for (engine::Transform* child : spawner->transform().children()) {
+            engine::GameObject& o = child->gameObject();
+            const engine::Vec3 p = child->position();
+            if (RoadPreview::Left(o) > 0) ahead.emplace_back(o.handle(), p.y);
+            if (std::find(seen.begin(), seen.end(), &o) == seen.end()) {
+                seen.push_back(&o);
+                const bool onRoad = o.CompareTag("hole") || o.CompareTag("potholes");
+                if (seen.size() > 7 && !onRoad && p.y < viewTop - 0.5f) s.poppedUp = true;
+            }
+            if (!stretch || !fullSpeed || RoadPreview::Left(o) > 0 || p.y > referenceTop ||
+                std::find(arrived.begin(), arrived.end(), &o) != arrived.end())
+                continue;
+            arrived.push_back(&o);
+            s.arrivals.push_back({o.name(), g.world().time().frameCount, p.x, p.y});
+        }
+    }
+    return s;
+}
+
+// A taller view shows the traffic ahead earlier, at its own top edge, but
+// brings it onto the reference view's road where and when the reference view
+// does: the same objects in the same places, and the car that never steers
+// meets its first danger at the same moment.
+TEST(TallScreen, TrafficReachesTheCarAsAtTheReferenceShape) {
+    for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u}) {
+        const Stretch reference = RaceWithoutSteering({1080, 1920}, seed);
+        for (Shape shape : {Shape{600, 1800}, Shape{1080, 2520}}) {
+            SCOPED_TRACE(testing::Message() << shape.width << "x" << shape.height << " seed " << seed);
+            const Stretch tall = RaceWithoutSteering(shape, seed);
+            EXPECT_FALSE(tall.poppedUp);
+            EXPECT_EQ(tall.lostAhead, 0);
+            EXPECT_NEAR(static_cast<double>(tall.crashFrame), static_cast<double>(reference.crashFrame), 3);
+            // One may come on in the frame the stretch ends.
+            const size_t n = std::min(tall.arrivals.size(), reference.arrivals.size());
+            EXPECT_LE(std::max(tall.arrivals.size(), reference.arrivals.size()) - n, 1u);
+            for (size_t i = 0; i < n; ++i) {
+                const Arrival &a = reference.arrivals[i], &b = tall.arrivals[i];
+                EXPECT_EQ(a.name, b.name) << "object " << i;
+                EXPECT_NEAR(a.x, b.x, 1e-3f) << "object " << i;
+                EXPECT_NEAR(static_cast<double>(a.frame), static_cast<double>(b.frame), 2) << "object " << i;
+                EXPECT_NEAR(a.y, b.y, 0.5f) << "object " << i;
+            }
+        }
     }
 }
 
