@@ -1,6 +1,6 @@
 // A phone, a phone turned sideways and a tablet, played by touch: each menu
 // button answers a tap where it is drawn (the game's screen a centred column
-// on wide pages), tilting with the right edge lowered steers right, and the
+// on wide pages; Share and Rate reach the share sheet and a new tab), tilting with the right edge lowered steers right, and the
 // interstitial after the game's end closes by a tap on its close. Screenshots
 // of the menu, the race, the ad and the game-over panel at each size are kept.
 'use strict';
@@ -66,6 +66,12 @@ exports.run = async ({ url, out }) => {
       await page.evaluateOnNewDocument(() => {
         window.motionAsked = 0;
         DeviceMotionEvent.requestPermission = () => { window.motionAsked++; return Promise.resolve('granted'); };
+        // The share sheet and new tabs, kept instead of opened.
+        window.shared = [];
+        window.opened = [];
+        Object.defineProperty(navigator, 'share', {
+          configurable: true, value: d => { window.shared.push(d.text); return Promise.resolve(); } });
+        window.open = u => { window.opened.push(String(u)); return null; };
       });
       await page.goto(url, { waitUntil: 'load' });
       await openGame(page);
@@ -95,6 +101,13 @@ exports.run = async ({ url, out }) => {
         const box = name.startsWith('Level') ? place(W, H, [-300, BUTTONS[look][1]]) : at(look);
         check(changed(before, now, W, box, 12) > 20, size + ': a tap on ' + name + ' answers where it is drawn');
       }
+
+      await tap(cdp, at('Share').x, at('Share').y);
+      check(await page.evaluate('window.shared.length === 1 && /http/.test(window.shared[0])'),
+        size + ': a tap on Share opens the share sheet with the invitation');
+      await tap(cdp, at('Rate').x, at('Rate').y);
+      check(await page.evaluate('window.opened.length === 1 && /^https:/.test(window.opened[0])'),
+        size + ': a tap on Rate opens the store page');
 
       await tap(cdp, at('START').x, at('START').y);
       await sleep(13000);
