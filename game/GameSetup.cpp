@@ -19,7 +19,8 @@
 #endif
 
 std::filesystem::path FindKestrunData(const std::string& argv0, std::string* why) {
-    return engine::FindGameData(KestrunProduct(), argv0, KESTRUN_SOURCE_DATA_DIR, KESTRUN_INSTALL_DATA_DIR, why);
+    return engine::FindGameData(KestrunProduct(), argv0, KESTRUN_SOURCE_DATA_DIR, KESTRUN_INSTALL_DATA_DIR,
+                                why);
 }
 
 void ApplyGameSettings(const engine::Settings& settings, const GameOptions& options) {

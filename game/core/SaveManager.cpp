@@ -33,7 +33,8 @@ void Claim(const std::filesystem::path& folder, const std::string& path) {
         game::RemoveStaleTemporaries(path);
         break;
     case game::FolderLock::State::Busy:
-        savesOff = "another " + product.title + " is using " + folder.string() + ": progress will not be saved";
+        savesOff =
+            "another " + product.title + " is using " + folder.string() + ": progress will not be saved";
         engine::Application::ShowNotice(savesOff, 6);
         break;
     case game::FolderLock::State::Failed:

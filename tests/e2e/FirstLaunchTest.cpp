@@ -34,8 +34,8 @@ TEST(FirstLaunch, WritesTheShippedSettingsBeforeTheMenuReadsThem) {
     auto read = game::ReadProgressFile((data / "data.dat").string());
     ASSERT_TRUE(read.ok()) << read.error();
     const game::PlayerData& d = read.value();
-    EXPECT_EQ(d.level, 0);        // the first level
-    EXPECT_EQ(d.controlType, 0);  // touch steering
+    EXPECT_EQ(d.level, 0);       // the first level
+    EXPECT_EQ(d.controlType, 0); // touch steering
     EXPECT_EQ(d.highScore, 0);
     EXPECT_EQ(d.audioEnabled, 1); // sound on
     EXPECT_EQ(d.playCounts, 1);   // this launch, counted by the menu and saved on quit
