@@ -18,6 +18,10 @@ std::string TypeName(const std::type_info& t) {
     return name;
 }
 
+void ThrowNullHandle(const std::type_info& type) {
+    throw std::logic_error("use of a null or destroyed handle to " + TypeName(type));
+}
+
 void ThrowMissing(const std::string& who, const std::type_info& t) {
     throw std::runtime_error(who + " has no " + TypeName(t));
 }
