@@ -3,7 +3,7 @@
 #include "engine/core/Settings.h"
 #include "engine/platform/Engine.h"
 #include "game/GameApp.h"
-#include "game/world/Autopilot.h"
+#include "game/autopilot/Autopilot.h"
 
 #include "engine/platform/DataFolder.h"
 #include "game/services/AdsSetup.h"

@@ -8,10 +8,10 @@
 #include "engine/core/StateHash.h"
 #include "engine/core/World.h"
 #include "game/HeadlessGame.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/core/PlayingBand.h"
 #include "game/core/RunStats.h"
 #include "game/core/SaveManager.h"
-#include "game/world/Autopilot.h"
 
 namespace {
 
