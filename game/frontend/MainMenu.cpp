@@ -63,11 +63,10 @@ void MainMenu::Start() {
 }
 
 void MainMenu::Update() {
-    const Input* in = world().module<Input>();
-    // A pad can come and go while the menu shows.
-    if (in && tiltHint && tiltHint->activeSelf() == in->hasTiltSensor())
-        tiltHint->SetActive(!in->hasTiltSensor());
-    if (in && in->backPressed()) {
+    const Input& in = world().requireModule<Input>();
+    // A pad can come and go while the menu shows; the hint is optional.
+    if (tiltHint && tiltHint->activeSelf() == in.hasTiltSensor()) tiltHint->SetActive(!in.hasTiltSensor());
+    if (in.backPressed()) {
         PlayButtonAudio();
         quitPanel->SetActive(true);
     }
@@ -146,8 +145,7 @@ Routine MainMenu::StartGameProcess() {
         co_await delay;
     }
     startGameText->SetActive(true);
-    const RectTransform* own = gameObject().GetComponent<RectTransform>();
-    float width = own ? own->rectSize().x : 0;
+    const float width = gameObject().Require<RectTransform>().rectSize().x;
     co_await Wipe(*splashScene, width, 0.7f);
     splashScene->sizeDelta = {width, 0};
     co_await delay;
