@@ -55,3 +55,22 @@ TEST(OptimizePerformance, TheMenuMakesTheWindowDrawWithoutVsync) {
 }
 
 } // namespace
+
+namespace {
+
+// The menu lets go of what the race drew at the end of its very first frame,
+// not a frame later.
+TEST(OptimizePerformance, TheMenusFirstFrameEndsWithTheRacesSpritesLetGo) {
+    HeadlessGame g({.scene = 1, .drawing = true});
+    g.frames(3);
+    engine::Renderer& r = *g.engine().renderer();
+    r.render(g.world());
+    const size_t racing = r.textureCount();
+    ASSERT_GT(racing, 0u);
+    g.loadScene(0);
+    const size_t kept = r.textureCount();
+    g.frames(1);
+    EXPECT_LT(r.textureCount(), kept) << "the race's sprites go with the menu's first frame";
+}
+
+} // namespace
