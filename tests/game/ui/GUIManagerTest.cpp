@@ -124,6 +124,7 @@ TEST(GUIReadOuts, LowFuelWarningStartsOnceAndStopsOutsideOneToTen) {
     for (int fuel = 10; fuel >= 1; --fuel) {
         Gui().UpdateFuelTime(fuel, false);
         r.g.frames(1);
+        EXPECT_TRUE(fuel != 10 || warning.isPlaying()) << "from 10 units on";
         if (warning.isPlaying() && !was) ++starts;
         was = warning.isPlaying();
     }
@@ -137,6 +138,18 @@ TEST(GUIReadOuts, LowFuelWarningStartsOnceAndStopsOutsideOneToTen) {
 }
 
 // --- scene start
+
+// Tilt steering leaves the screen untouched for long stretches: the race keeps
+// it awake then, and leaves the setting alone under touch steering.
+TEST(GUISceneStart, TiltSteeringKeepsTheScreenAwake) {
+    for (ControlType control : {ControlType::TOUCH, ControlType::TILT}) {
+        HeadlessGame g{HeadlessGameOptions{.scene = -1}};
+        SaveManager::controlType = control;
+        const int before = g.world().screen().sleepTimeout;
+        g.loadScene(1);
+        EXPECT_EQ(g.world().screen().sleepTimeout, control == ControlType::TILT ? -1 : before);
+    }
+}
 
 TEST(GUISceneStart, SplashAndStartMarkerByCourse) {
     for (int course : {0, 3}) {
