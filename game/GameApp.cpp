@@ -20,36 +20,17 @@
 #include "game/core/RunStats.h"
 #include "game/core/SaveManager.h"
 
-#ifndef KESTRUN_SOURCE_DATA_DIR
-#define KESTRUN_SOURCE_DATA_DIR ""
-#endif
-#ifndef KESTRUN_INSTALL_DATA_DIR
-#define KESTRUN_INSTALL_DATA_DIR ""
-#endif
-
 using namespace engine;
 
 namespace {
 
-// An installed game reads the data installed beside it (bin/../share/kestrun),
-// even when the source tree it was built from, or an older install in the
-// configured prefix, is still on the disk. From the build tree: the source's.
-std::string OwnGameData(const char* argv0) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        std::string a = argv0 ? argv0 : "";
-        if (a.find('/') == std::string::npos) return KESTRUN_SOURCE_DATA_DIR;
-        exe = fs::absolute(a, ec);
-    }
-    fs::path beside = (exe.parent_path() / ".." / "share" / "kestrun").lexically_normal();
-    if (fs::is_directory(beside / "scenes", ec)) return beside.string();
-    return KESTRUN_SOURCE_DATA_DIR;
+// Every message of the program starts with its name.
+void Say(const std::string& message) {
+    Log(KestrunProduct().name + ": " + message);
 }
 
 int Fail(const std::string& message) {
-    Log("kestrun: " + message);
+    Say(message);
     return 1;
 }
 
@@ -84,7 +65,7 @@ void WriteReport(const std::string& path, Engine& e, double wallSeconds, const J
     };
     std::ofstream out(path);
     out << r.dump(2) << "\n";
-    if (!out) Log("kestrun: cannot write the report " + path);
+    if (!out) Say("cannot write the report " + path);
 }
 
 // The frames of a run, windowed or headless, and what follows its last.
@@ -121,7 +102,7 @@ int RunFrames(Engine& engine, const GameOptions& o, bool headless, InputRecorder
     int rc = 0;
     if (!o.screenshot.empty()) {
         if (!engine.renderer() || !engine.renderer()->saveScreenshot(o.screenshot)) {
-            Log("kestrun: cannot write the screenshot " + o.screenshot);
+            Say("cannot write the screenshot " + o.screenshot);
             rc = 1;
         }
     }
@@ -136,11 +117,11 @@ int RunFrames(Engine& engine, const GameOptions& o, bool headless, InputRecorder
 // the run as a quit does (the quit notification saves the progress) but fails.
 // A scene that failed to load leaves nothing to save: every load follows a save.
 int FailRunning(Engine& engine, InputRecorder& recorder, const std::string& what) {
-    Log("kestrun: " + what);
+    Say(what);
     try {
         engine.shutdown();
     } catch (const std::exception& e) {
-        Log("kestrun: " + std::string(e.what()));
+        Say(e.what());
     }
     recorder.close();
     CloseTrace();
@@ -180,8 +161,7 @@ int RunGame(const GameOptions& given, const char* argv0) {
         o.seconds.reset();
     }
     if (!o.record.empty() && !o.seed) o.seed = 1;
-    std::filesystem::path gameData = FindGameData(KestrunProduct(), argv0 ? argv0 : "", OwnGameData(argv0),
-                                                  KESTRUN_INSTALL_DATA_DIR, &why);
+    std::filesystem::path gameData = FindKestrunData(argv0 ? argv0 : "", &why);
     if (gameData.empty()) return Fail("cannot find the game's data: " + why);
     std::filesystem::path saveDir = ResolveDataFolder(KestrunProduct(), o.dataDir, &why);
     if (saveDir.empty()) return Fail("cannot use the data folder: " + why);

@@ -3,12 +3,25 @@
 #include "engine/core/Settings.h"
 #include "engine/platform/Engine.h"
 #include "game/GameApp.h"
-#include "game/world/Autopilot.h"
+#include "game/autopilot/Autopilot.h"
 
+#include "engine/platform/DataFolder.h"
 #include "game/services/AdsSetup.h"
 #include "game/services/ServiceSettings.h"
 #include <cstdlib>
 #include <string>
+
+#ifndef KESTRUN_SOURCE_DATA_DIR
+#define KESTRUN_SOURCE_DATA_DIR ""
+#endif
+#ifndef KESTRUN_INSTALL_DATA_DIR
+#define KESTRUN_INSTALL_DATA_DIR ""
+#endif
+
+std::filesystem::path FindKestrunData(const std::string& argv0, std::string* why) {
+    return engine::FindGameData(KestrunProduct(), argv0, KESTRUN_SOURCE_DATA_DIR, KESTRUN_INSTALL_DATA_DIR,
+                                why);
+}
 
 void ApplyGameSettings(const engine::Settings& settings, const GameOptions& options) {
     ApplyServiceSettings(settings, options.ads);
@@ -22,12 +35,13 @@ void StartAutopilot(engine::Engine& engine) {
     // picks in the menu; KESTRUN_AUTOPILOT_SOAK=1: it also pauses and resumes
     // the race now and then (tools/soak.sh).
     Autopilot::Options o;
-    const char* noSteer = std::getenv("KESTRUN_AUTOPILOT_NOSTEER");
-    o.steer = !(noSteer && *noSteer && std::string(noSteer) != "0");
-    if (const char* level = std::getenv("KESTRUN_AUTOPILOT_LEVEL"); level && (*level == '0' || *level == '1'))
+    const engine::Product product = KestrunProduct();
+    const char* noSteer = product.environment("AUTOPILOT_NOSTEER");
+    o.steer = !(noSteer && std::string(noSteer) != "0");
+    if (const char* level = product.environment("AUTOPILOT_LEVEL"); level && (*level == '0' || *level == '1'))
         o.level = *level - '0';
-    const char* soak = std::getenv("KESTRUN_AUTOPILOT_SOAK");
-    o.soak = soak && *soak && std::string(soak) != "0";
+    const char* soak = product.environment("AUTOPILOT_SOAK");
+    o.soak = soak && std::string(soak) != "0";
     engine::World& w = engine.world();
     engine::GameObject& pilot = w.CreateObject("Autopilot");
     pilot.AddComponent<Autopilot>(o);

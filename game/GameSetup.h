@@ -1,4 +1,7 @@
 #pragma once
+#include <filesystem>
+#include <string>
+
 #include "engine/platform/Product.h"
 
 namespace engine {
@@ -15,6 +18,11 @@ inline engine::Product KestrunProduct() {
             .orientation = engine::Product::Orientation::Portrait,
             .widestScreen = 9.0f / 16.0f};
 }
+
+// The game's read-only data: <KESTRUN_DATA>, the data installed beside the
+// executable, the source tree's, the configured install folder. Empty, with
+// every place tried in *why, when none holds it.
+std::filesystem::path FindKestrunData(const std::string& argv0, std::string* why);
 
 // Hands the settings and the command line's choices (ads, feed address) to the
 // game's services before the first scene loads.

@@ -11,18 +11,11 @@
 #include "game/core/RunStats.h"
 #include "game/core/SaveManager.h"
 
-#ifndef KESTRUN_SOURCE_DATA_DIR
-#define KESTRUN_SOURCE_DATA_DIR ""
-#endif
-#ifndef KESTRUN_INSTALL_DATA_DIR
-#define KESTRUN_INSTALL_DATA_DIR ""
-#endif
-
 using namespace engine;
 
 std::filesystem::path GameDataFolder() {
     std::string why;
-    return FindGameData(KestrunProduct(), "", KESTRUN_SOURCE_DATA_DIR, KESTRUN_INSTALL_DATA_DIR, &why);
+    return FindKestrunData("", &why);
 }
 
 void ResetGameProcessState(uint64_t seed) {
@@ -36,7 +29,7 @@ std::filesystem::path FreshFolder() {
     static std::atomic<int> n{0};
     std::random_device rd;
     auto p = std::filesystem::temp_directory_path() /
-             ("kestrun-test-" + std::to_string(rd()) + "-" + std::to_string(n++));
+             (KestrunProduct().name + "-test-" + std::to_string(rd()) + "-" + std::to_string(n++));
     std::filesystem::create_directories(p);
     return p;
 }

@@ -1,9 +1,30 @@
 #include "engine/core/Fields.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 #include "engine/core/Assets.h"
 #include "engine/core/World.h"
 
 namespace engine {
+
+std::string TypeName(const std::type_info& t) {
+    if (const ComponentTypes::Type* registered = ComponentTypes::instance().find(t)) return registered->name;
+    int status = 0;
+    char* plain = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : t.name();
+    std::free(plain);
+    return name;
+}
+
+void ThrowNullHandle(const std::type_info& type) {
+    throw std::logic_error("use of a null or destroyed handle to " + TypeName(type));
+}
+
+void ThrowMissing(const std::string& who, const std::type_info& t) {
+    throw std::runtime_error(who + " has no " + TypeName(t));
+}
 
 std::string LoadContext::where() const {
     std::string s = file;

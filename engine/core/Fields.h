@@ -202,7 +202,7 @@ template <class T> struct FieldCodec<Handle<T>> {
                 *target = o->handle();
             } else {
                 T* c = o->GetComponent<T>();
-                if (!c) throw LoadError("object '" + name + "' has no " + typeid(T).name());
+                if (!c) throw LoadError("object '" + name + "' has no " + TypeName(typeid(T)));
                 *target = HandleTo(c);
             }
         });
@@ -278,8 +278,9 @@ class ComponentTypes {
         byType_[std::type_index(typeid(T))] = name;
         types_[name] = std::move(t);
     }
-    const Type* find(const Component& c) const {
-        auto it = byType_.find(std::type_index(typeid(c)));
+    const Type* find(const Component& c) const { return find(typeid(c)); }
+    const Type* find(const std::type_info& t) const {
+        auto it = byType_.find(std::type_index(t));
         return it == byType_.end() ? nullptr : find(it->second);
     }
     const Type* find(const std::string& name) const {

@@ -13,6 +13,12 @@ namespace engine {
 
 class Component;
 
+// The name a type is known by in data (its registered name), or its C++ name
+// when it has none.
+std::string TypeName(const std::type_info& t);
+// A fault of the scene: `who` lacks what every valid scene gives it.
+[[noreturn]] void ThrowMissing(const std::string& who, const std::type_info& t);
+
 // c as a T, or null. A final T is told by its exact type: far cheaper than
 // searching the class tree, and scenes are scanned for components every frame.
 template <class T, class C> T* ComponentAs(C* c) {
@@ -54,6 +60,12 @@ class GameObject {
         for (auto& c : components_)
             if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
+    }
+    // The component every valid scene gives this object: absent, it names
+    // the object and the type.
+    template <class T> T& Require() const {
+        if (T* t = GetComponent<T>()) return *t;
+        ThrowMissing("object '" + name_ + "'", typeid(T));
     }
     template <class T> T* GetComponentInChildren() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 namespace engine {
 
@@ -11,7 +12,8 @@ namespace engine {
 using LifeToken = std::shared_ptr<const char>;
 using LifeWatch = std::weak_ptr<const char>;
 
-[[noreturn]] void ThrowNullHandle(const char* type);
+// Names the type as data names it.
+[[noreturn]] void ThrowNullHandle(const std::type_info& type);
 
 template <class T> class Handle {
   public:
@@ -24,7 +26,7 @@ template <class T> class Handle {
     explicit operator bool() const { return get() != nullptr; }
     T* operator->() const {
         T* p = get();
-        if (!p) ThrowNullHandle(typeid(T).name());
+        if (!p) ThrowNullHandle(typeid(T));
         return p;
     }
     T& operator*() const { return *operator->(); }

@@ -70,8 +70,4 @@ void SetLogSink(LogSink s) {
     sink() = std::move(s);
 }
 
-void ThrowNullHandle(const char* type) {
-    throw std::logic_error(std::string("use of a null or destroyed handle to ") + type);
-}
-
 } // namespace engine

@@ -9,11 +9,11 @@ namespace engine {
 
 // A step timed in game time: once a frame, from the frame it starts in,
 // apply(k) with k the share of `duration` gone by (clamped to 1); it ends in
-// the frame after the last. The slack lets a whole number of frames end on
-// its frame, not one later, whatever the float sum of their times. An apply
-// that returns false ends it at once, in that frame.
+// the frame after the last. The scheduler's slack lets a whole number of
+// frames end on its frame, not one later, whatever the float sum of their
+// times. An apply that returns false ends it at once, in that frame.
 template <class F> Routine Over(float duration, F apply) {
-    constexpr float kSlack = 1e-5f;
+    constexpr float kSlack = static_cast<float>(Scheduler::kTimeSlack);
     float elapsed = 0;
     while (elapsed + kSlack < duration) {
         elapsed += deltaTime();

@@ -119,6 +119,11 @@ class World {
             if (auto* t = dynamic_cast<T*>(m)) return t;
         return nullptr;
     }
+    // A module every engine runs with (input, physics): absent, it is named.
+    template <class T> T& requireModule() const {
+        if (T* t = module<T>()) return *t;
+        ThrowMissing("the engine", typeid(T));
+    }
 
     // --- application notifications
     void ApplicationPause(bool paused);

@@ -54,11 +54,15 @@ fs::path ResolveDataFolder(const Product& product, const std::string& overrideDi
 
 std::vector<fs::path> GameDataCandidates(const GameDataSearch& search) {
     std::vector<fs::path> out;
-    for (const std::string* dir : {&search.envData, &search.sourceDir, &search.installDir}) {
-        if (!dir->empty()) out.emplace_back(*dir);
-    }
+    if (!search.envData.empty()) out.emplace_back(search.envData);
+    // An installed program reads the data installed beside it, even when the
+    // source tree it was built from, or an older install in the configured
+    // prefix, is still on the disk.
     if (!search.exeDir.empty() && !search.name.empty()) {
         out.push_back((fs::path(search.exeDir) / ".." / "share" / search.name).lexically_normal());
+    }
+    for (const std::string* dir : {&search.sourceDir, &search.installDir}) {
+        if (!dir->empty()) out.emplace_back(*dir);
     }
     return out;
 }

@@ -31,7 +31,7 @@ struct GameDataSearch {
     std::string envData;    // <NAME>_DATA, empty when unset
     std::string sourceDir;  // data/ of the source tree, for runs from the build tree
     std::string installDir; // the installed data folder
-    std::string exeDir;     // folder of the executable; <exeDir>/../share/<name> is tried last
+    std::string exeDir;     // folder of the executable; <exeDir>/../share/<name> is tried second
     std::string name;       // the product's
 };
 

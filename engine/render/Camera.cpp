@@ -22,6 +22,11 @@ Camera* Camera::main() {
     return main(World::current());
 }
 
+Camera& Camera::requireMain() {
+    if (Camera* cam = main()) return *cam;
+    ThrowMissing("the scene", typeid(Camera));
+}
+
 float Camera::aspect() const {
     const Screen& s = gameObject().world().screen();
     return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;

@@ -15,6 +15,8 @@ class Camera final : public Component {
     // The first active camera of the world, or null.
     static Camera* main(World& w);
     static Camera* main();
+    // The same where a scene always has one: its absence is named.
+    static Camera& requireMain();
 
     float aspect() const; // screen width / height
     float pixelsPerUnit() const;

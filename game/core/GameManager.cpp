@@ -95,9 +95,9 @@ void GameManager::GameWin() {
 
 Routine GameManager::GameWinProcess() {
     co_await Seconds{0.75f};
-    Camera* cam = Camera::main();
-    float camY = cam ? cam->transform().position().y : 0;
-    float half = cam ? cam->orthographicSize : 0;
+    const Camera& cam = Camera::requireMain();
+    const float camY = cam.transform().position().y;
+    const float half = cam.orthographicSize;
     Transform& car = player->transform();
     Vec2 offset{0, camY - car.position().y + half + 0.2875f};
     StartCoroutine(FunctionLibrary::MoveElementBy(car, offset, 2));
@@ -123,6 +123,6 @@ void GameManager::UpdateScore(int score) {
 
 void GameManager::InstantiateExplosion(Vec3 pos) {
     GameObject& e = Instantiate(*explosionPrefab, pos);
-    if (Movement* m = e.GetComponent<Movement>()) m->Reference(player);
+    e.Require<Movement>().Reference(player);
     Destroy(e, 1.5f);
 }

@@ -10,6 +10,7 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Engine.h"
+#include "game/GameSetup.h"
 #include "game/core/ProgressFile.h"
 
 namespace {
@@ -25,7 +26,8 @@ void Claim(const std::filesystem::path& folder, const std::string& path) {
     folderLock.reset();
     savesOff.clear();
     claimedFolder = folder;
-    folderLock = std::make_unique<game::FolderLock>((folder / "kestrun.lock").string());
+    const engine::Product product = KestrunProduct();
+    folderLock = std::make_unique<game::FolderLock>((folder / (product.name + ".lock")).string());
     game::FolderLock::State state = folderLock->state();
     std::string holder = folder.string();
     if (state == game::FolderLock::State::Held) {
@@ -39,7 +41,7 @@ void Claim(const std::filesystem::path& folder, const std::string& path) {
         game::RemoveStaleTemporaries(path);
         break;
     case game::FolderLock::State::Busy:
-        savesOff = "another Kestrun is using " + holder + ": progress will not be saved";
+        savesOff = "another " + product.title + " is using " + holder + ": progress will not be saved";
         engine::Application::ShowNotice(savesOff, 6);
         break;
     case game::FolderLock::State::Failed:

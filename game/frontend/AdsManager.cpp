@@ -153,6 +153,8 @@ void AdsManager::Update() {
     }
 }
 
+// The ads component outlives every scene: an ad that closes after its race
+// has gone finds no race to act on.
 void AdsManager::RunAction(int actionId) {
     if (actionId != 0 && actionId != 1) return;
     Trace("adAction", {{"action", actionId == 1 ? "gameOver" : "nextCourse"}});

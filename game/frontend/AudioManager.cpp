@@ -168,8 +168,8 @@ void AudioManager::DisableAllAudio() {
 void AudioManager::EnableAllAudio() {
     // Only the engine comes back: the low-fuel warning returns with the next
     // fuel update, and no count-up can be under way during a pause.
-    bool racing = GameManager::Instance && GameManager::Instance->GetGameState();
-    bool wrecked = PlayerManager::Instance && PlayerManager::Instance->GetExplosionState();
+    const bool racing = GameManager::Instance->GetGameState();
+    const bool wrecked = PlayerManager::Instance->GetExplosionState();
     bool ok = audioEnabled && racing && !wrecked;
     if (ok) engineSource->Play();
     Report("EnableAllAudio", ok);

@@ -101,16 +101,14 @@ void Say(GameObject* line, const std::string& text) {
 
 // Sensors, pads and keyboards can come and go while the menu shows.
 void MainMenu::ShowInputHints() {
-    const Input* in = world().module<Input>();
-    if (!in) return;
-    Say(tiltHint.get(), SteeringLine(SaveManager::controlType, in->devices()));
-    Say(hint.get(), MenuHint(in->devices()));
+    const Input& in = world().requireModule<Input>();
+    Say(tiltHint.get(), SteeringLine(SaveManager::controlType, in.devices()));
+    Say(hint.get(), MenuHint(in.devices()));
 }
 
 void MainMenu::Update() {
-    const Input* in = world().module<Input>();
     ShowInputHints();
-    if (in && in->backPressed()) {
+    if (world().requireModule<Input>().backPressed()) {
         PlayButtonAudio();
         quitPanel->SetActive(true);
     }
@@ -189,8 +187,7 @@ Routine MainMenu::StartGameProcess() {
         co_await delay;
     }
     startGameText->SetActive(true);
-    const RectTransform* own = gameObject().GetComponent<RectTransform>();
-    float width = own ? own->rectSize().x : 0;
+    const float width = gameObject().Require<RectTransform>().rectSize().x;
     co_await Wipe(*splashScene, width, 0.7f);
     splashScene->sizeDelta = {width, 0};
     co_await delay;

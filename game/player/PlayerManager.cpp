@@ -71,9 +71,9 @@ void PlayerManager::Update() {
 }
 
 void PlayerManager::TouchSteer() {
-    Input* input = world().module<Input>();
-    if (!input || input->touchCount() == 0 || isImpact) return;
-    float x = input->GetTouch(0).position.x;
+    const Input& input = world().requireModule<Input>();
+    if (input.touchCount() == 0 || isImpact) return;
+    float x = input.GetTouch(0).position.x;
     float direction = x < static_cast<float>(screen().width) * 0.5f ? -1.0f : 1.0f;
     horizontalVelocity = Vec3{1, 0, 0} * direction;
     transform().translateSelf(horizontalVelocity * (deltaTime() * Constant::CAR_MAX_LEFT_RIGHT_SPEED_TOUCH *
@@ -81,9 +81,9 @@ void PlayerManager::TouchSteer() {
 }
 
 void PlayerManager::TiltSteer() {
-    Input* input = world().module<Input>();
-    if (!input || isImpact) return;
-    Vec3 tilt{input->acceleration().x, 0, 0};
+    const Input& input = world().requireModule<Input>();
+    if (isImpact) return;
+    Vec3 tilt{input.acceleration().x, 0, 0};
     // Only readings far beyond any real tilt are cut back; ordinary ones pass as they are.
     if (tilt.sqrMagnitude() > 120) tilt = {tilt.x > 0 ? 1.0f : -1.0f, 0, 0};
     transform().translateSelf(
@@ -272,7 +272,7 @@ void PlayerManager::ClearHolesUnderCar() {
     const Vec3 at = transform().position();
     QueryFilter mine;
     mine.ignore = &gameObject();
-    for (Collider2D* c : world().module<Physics2D>()->OverlapBox(
+    for (Collider2D* c : world().requireModule<Physics2D>().OverlapBox(
              {at.x + (lo.x + hi.x) / 2, at.y + (lo.y + hi.y) / 2}, {hi.x - lo.x, hi.y - lo.y}, 0, mine))
         if (c->gameObject().CompareTag("hole")) {
             Trace("holeCleared", {{"x", c->transform().position().x}, {"y", c->transform().position().y}});

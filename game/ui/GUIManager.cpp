@@ -29,6 +29,7 @@
 #include "game/ui/VersionManager.h"
 #include "game/world/BackgroundManager.h"
 #include "game/world/Movement.h"
+#include "game/world/TemplateData.h"
 
 using namespace engine;
 
@@ -69,17 +70,6 @@ void SetOffsetMax(RectTransform& rt, Vec2 offsetMax) {
     rt.sizeDelta = {offsetMax.x - offsetMin.x, offsetMax.y - offsetMin.y};
     rt.anchoredPosition = {offsetMin.x + rt.sizeDelta.x * rt.pivot.x,
                            offsetMin.y + rt.sizeDelta.y * rt.pivot.y};
-}
-
-Vec3 TemplatePosition(const Template& t) {
-    const Json& d = t.description();
-    auto it = d.find("position");
-    if (it == d.end() || !it->is_array()) return {};
-    Vec3 p;
-    if (it->size() > 0) p.x = (*it)[0].get<float>();
-    if (it->size() > 1) p.y = (*it)[1].get<float>();
-    if (it->size() > 2) p.z = (*it)[2].get<float>();
-    return p;
 }
 
 constexpr const char* kPlaceholderIcon = "ui_game_placeholder";
@@ -142,8 +132,8 @@ void GUIManager::Start() {
     StartCoroutine(ShowSplashSceneStart());
     UpdateScore(SaveManager::score);
     if (SaveManager::courseIndex == 0) {
-        GameObject& box = Instantiate(*startBoxPrefab, TemplatePosition(*startBoxPrefab));
-        if (Movement* m = box.GetComponent<Movement>()) m->Reference(playerManager);
+        GameObject& box = Instantiate(*startBoxPrefab, templatedata::Position(*startBoxPrefab));
+        box.Require<Movement>().Reference(playerManager);
     }
 }
 
@@ -154,15 +144,14 @@ void GUIManager::UpdateResolution() {
     laidWidth_ = screen().width;
     laidHeight_ = screen().height;
     laidSafeBottom_ = screen().safe.bottom;
-    auto* scaler = gameObject().GetComponent<CanvasScaler>();
-    Camera* cam = Camera::main();
-    if (!scaler || !cam) return;
+    CanvasScaler& scaler = gameObject().Require<CanvasScaler>();
+    Camera& cam = Camera::requireMain();
     if (!sceneView_.kept) {
-        sceneView_ = {true, cam->orthographicSize, cam->transform().position().y, scaler->matchWidthOrHeight,
+        sceneView_ = {true, cam.orthographicSize, cam.transform().position().y, scaler.matchWidthOrHeight,
                       footerPanel->sizeDelta};
     }
-    const float refW = scaler->referenceResolution.x, refH = scaler->referenceResolution.y;
-    const float a = cam->aspect();
+    const float refW = scaler.referenceResolution.x, refH = scaler.referenceResolution.y;
+    const float a = cam.aspect();
     float size = sceneView_.size, y = sceneView_.y, match = sceneView_.match;
     if (a < refW / refH) {
         // Same world width as at the reference shape; the view grows upwards
@@ -173,10 +162,10 @@ void GUIManager::UpdateResolution() {
     }
     // Above a home indicator the world rises with the banner, so the car stays clear of it.
     y -= screen().safe.bottom * (2 * size) / static_cast<float>(std::max(screen().height, 1));
-    cam->orthographicSize = size;
-    Vec3 p = cam->transform().position();
-    cam->transform().setPosition({p.x, y, p.z});
-    scaler->matchWidthOrHeight = match;
+    cam.orthographicSize = size;
+    Vec3 p = cam.transform().position();
+    cam.transform().setPosition({p.x, y, p.z});
+    scaler.matchWidthOrHeight = match;
     PlayingBand::lift = (y + size) - (sceneView_.y + sceneView_.size);
     // At every shape: the strip runs between the bottom edge and the top bar.
     backgroundManager->UpdateMiniMap();
@@ -195,8 +184,7 @@ void GUIManager::LayOutFooter() {
     const float bannerHeight = AdsManager::Instance ? AdsManager::Instance->GetBannerHeight() : 0.0f;
     laidBanner_ = bannerHeight;
     if (bannerHeight > 0) {
-        auto* root = gameObject().GetComponent<RectTransform>();
-        const float h = root ? root->rectSize().y : static_cast<float>(screen().height);
+        const float h = gameObject().Require<RectTransform>().rectSize().y;
         const float screenHeight =
             static_cast<float>(screen().height) - screen().safe.top - screen().safe.bottom;
         footerPanel->sizeDelta = {footerPanel->sizeDelta.x, ((bannerHeight * h) / screenHeight) + 10};
@@ -288,8 +276,7 @@ Routine GUIManager::BonusFuelTimeRedundantProcess() {
 
 Routine GUIManager::ShowSplashSceneEnd() {
     SetShown(splashSceneEnd, true);
-    auto* root = gameObject().GetComponent<RectTransform>();
-    const float width = root ? root->rectSize().x : 0.0f;
+    const float width = gameObject().Require<RectTransform>().rectSize().x;
     co_await Wipe(*splashSceneEnd, width, 0.7f);
     SetOffsetMax(*splashSceneEnd, {width, 0});
     co_await Seconds{0.085f};
@@ -383,14 +370,14 @@ void GUIManager::ShowGameOverPanel() {
 // the panel loses the row's height and the gap below it, and the buttons
 // under the row come up (the panel's top stays where it is).
 void GUIManager::CloseUpGameOverPanel() {
-    if (!gameOverPanel || !moreGamesGroup) return;
-    auto* panel = gameOverPanel->GetComponent<RectTransform>();
-    auto* group = moreGamesGroup->GetComponent<RectTransform>();
-    if (!panel || !group || moreGamesGroup->transform().parent() != &gameOverPanel->transform()) return;
+    // Only a row laid out inside the panel leaves a band in it.
+    if (moreGamesGroup->transform().parent() != &gameOverPanel->transform()) return;
+    RectTransform* panel = &gameOverPanel->Require<RectTransform>();
+    RectTransform* group = &moreGamesGroup->Require<RectTransform>();
     const float groupBottom = group->anchoredPosition.y - group->sizeDelta.y * group->pivot.y;
     float below = 0; // the top of what sits under the row
     for (Transform* c : gameOverPanel->transform().children()) {
-        auto* rt = c->gameObject().GetComponent<RectTransform>();
+        auto* rt = c->gameObject().GetComponent<RectTransform>(); // a child without one takes no room
         if (!rt || rt == group || rt->anchorMax.y != 0) continue;
         const float top = rt->anchoredPosition.y + rt->sizeDelta.y * (1 - rt->pivot.y);
         if (top <= groupBottom) below = std::max(below, top);
@@ -409,8 +396,7 @@ void GUIManager::Update() {
         UpdateResolution();
     else if (footerDue_ && AdsManager::Instance && AdsManager::Instance->GetBannerHeight() != laidBanner_)
         LayOutFooter();
-    const Input* in = world().module<Input>();
-    if (in && in->backPressed()) ShowPausePanel();
+    if (world().requireModule<Input>().backPressed()) ShowPausePanel();
 }
 
 void GUIManager::ShowPausePanel() {
@@ -486,6 +472,7 @@ void GUIManager::OnApplicationQuit() {
 // --- more games
 
 void GUIManager::EnableMoreGames() {
+    // The feed lives in the menu: a race opened without it has no games to show.
     VersionManager* vm = VersionManager::Instance.get();
     if (!vm || vm->linkGameArray.empty()) return;
     SetShown(moreGamesGroup, true);
@@ -501,7 +488,7 @@ void GUIManager::CreateAdsMiniGame(GameIcon* _texture2D, const std::string& link
     if (!IsOpenableGameLink(linkGame)) return;
     Transform& content = moreGamesGroupContent->transform();
     GameObject& button = Instantiate(
-        *adsMiniGamePrefab, content.transformPoint(TemplatePosition(*adsMiniGamePrefab)), {}, &content);
+        *adsMiniGamePrefab, content.transformPoint(templatedata::Position(*adsMiniGamePrefab)), {}, &content);
 
     // Icons still downloading, failed or not an image get our placeholder.
     std::string sprite = kPlaceholderIcon;
@@ -515,30 +502,24 @@ void GUIManager::CreateAdsMiniGame(GameIcon* _texture2D, const std::string& link
         }
         if (!_texture2D->spriteName.empty()) sprite = _texture2D->spriteName;
     }
-    if (Image* img = button.GetComponent<Image>()) img->sprite = sprite;
-
-    if (Button* b = button.GetComponent<Button>())
-        b->AddListener([linkGame] { Application::OpenURL(linkGame); });
+    button.Require<Image>().sprite = sprite;
+    button.Require<Button>().AddListener([linkGame] { Application::OpenURL(linkGame); });
 }
 
 // Centred rows, one or two, whichever leaves the larger cells: they shrink
 // when more games come than a row holds at full size.
 void GUIManager::LayOutMoreGames() {
-    auto* box = moreGamesGroupContent->GetComponent<RectTransform>();
+    const RectTransform& box = moreGamesGroupContent->Require<RectTransform>();
     std::vector<RectTransform*> cells;
     for (Transform* c : moreGamesGroupContent->transform().children())
-        if (!c->gameObject().destroying())
-            if (auto* rt = c->gameObject().GetComponent<RectTransform>()) cells.push_back(rt);
+        if (!c->gameObject().destroying()) cells.push_back(&c->gameObject().Require<RectTransform>());
     if (cells.empty()) return;
     const size_t n = cells.size();
     const float gap = 30;
-    const float width = box ? box->sizeDelta.x : 1e9f;
-    const float height = box ? box->sizeDelta.y : 1e9f;
-    float full = 180;
-    if (const Json& d = adsMiniGamePrefab->description(); d.contains("components"))
-        for (const Json& c : d["components"])
-            if (c.value("type", "") == "RectTransform" && c.contains("sizeDelta"))
-                full = c["sizeDelta"][0].get<float>();
+    const float width = box.sizeDelta.x;
+    const float height = box.sizeDelta.y;
+    const float full =
+        templatedata::Numbers(*adsMiniGamePrefab, "RectTransform", "sizeDelta", {180, 180, 0}).x;
     size_t rows = 1, columns = n;
     float side = std::min(full, width / static_cast<float>(n) - gap);
     if (n > 1) {

@@ -17,8 +17,7 @@ using namespace engine;
 namespace {
 
 float HeightOf(const GameObject& map) {
-    const MapElement* m = map.GetComponent<MapElement>();
-    return m ? m->height : 0;
+    return map.Require<MapElement>().height;
 }
 
 float TopOf(const GameObject& map) {
@@ -75,15 +74,14 @@ void BackgroundManager::SpawnFirstMaps() {
 // Also during a race, when the window changes shape: the car marker keeps its
 // share of the way, and the road streams up to the view's new top edge.
 void BackgroundManager::UpdateMiniMap() {
-    Camera* cam = Camera::main();
-    if (!cam) return;
+    const Camera& cam = Camera::requireMain();
     const float progress = started && miniDistance != 0
                                ? (miniCarPos.y - startFlag->transform().position().y) / miniDistance
                                : 0.0f;
-    const float h = 2 * cam->orthographicSize;
-    const float camY = cam->transform().position().y;
-    const float low = camY - cam->orthographicSize + miniMapClearance.x;
-    const float high = camY + cam->orthographicSize - miniMapClearance.y;
+    const float h = 2 * cam.orthographicSize;
+    const float camY = cam.transform().position().y;
+    const float low = camY - cam.orthographicSize + miniMapClearance.x;
+    const float high = camY + cam.orthographicSize - miniMapClearance.y;
     Vec3 m = miniMap->transform().position();
     miniMap->size = {miniMap->size.x, high - low};
     miniMap->transform().setPosition({m.x, (low + high) / 2, m.z});
@@ -103,11 +101,10 @@ void BackgroundManager::UpdateMiniMap() {
 }
 
 void BackgroundManager::MeasureCamera() {
-    if (Camera* cam = Camera::main()) {
-        float camY = cam->transform().position().y;
-        maxHeightCamera = camY + cam->orthographicSize;
-        minHeightCamera = camY - cam->orthographicSize;
-    }
+    const Camera& cam = Camera::requireMain();
+    const float camY = cam.transform().position().y;
+    maxHeightCamera = camY + cam.orthographicSize;
+    minHeightCamera = camY - cam.orthographicSize;
 }
 
 void BackgroundManager::StartGame() {
@@ -153,7 +150,7 @@ void BackgroundManager::SpawnNextMap() {
         const Template& ft = *finishBoxPrefab;
         Vec3 at{templatedata::Position(ft).x, mp.y + 0.1f * HeightOf(map), mp.z};
         GameObject& line = Instantiate(ft, at, templatedata::Rotation(ft), &map.transform());
-        if (FinishBox* fb = line.GetComponent<FinishBox>()) fb->Reference(gameManager, playerManager);
+        line.Require<FinishBox>().Reference(gameManager, playerManager);
     }
     enemyManager->SpawnEnemy(mp);
 }

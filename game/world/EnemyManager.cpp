@@ -36,8 +36,7 @@ void EnemyManager::CreateEnemyDemo() {
     for (int i = 0; i < 7; ++i) {
         Vec3 at{i % 2 == 0 ? p.x + 0.85f : p.x, p.y + 0.7f * static_cast<float>(i + 1), p.z};
         GameObject& car = Instantiate(*enemyDemoPrefab, at, {}, &transform());
-        if (EnemyController* e = car.GetComponent<EnemyController>())
-            e->Reference(gameManager, playerManager);
+        car.Require<EnemyController>().Reference(gameManager, playerManager);
     }
 }
 
@@ -79,7 +78,7 @@ float EnemyManager::GetLastEnemyPosY() {
 
 float EnemyManager::RandomOffsetY() {
     float m = 1;
-    if (lastEnemy)
+    if (lastEnemy) // the highest object may be a can or a hole
         if (const EnemyController* e = lastEnemy->GetComponent<EnemyController>(); e && e->isTruck) m = 2;
     float base = SaveManager::courseIndex == 2 || SaveManager::courseIndex == 3 ? 2.25f : 1.25f;
     return Random::Range(m * base, 4.0f);
@@ -111,6 +110,7 @@ void EnemyManager::SpawnEnemy(Vec3 mapPos) {
         if (Movement* m = obj.GetComponent<Movement>()) m->preview.left = lift;
     }
 
+    // The course lists mix cars, cans and road objects: each is wired as what it is.
     if (EnemyController* e = obj.GetComponent<EnemyController>()) {
         float offset;
         if (twoLanes)
@@ -125,12 +125,11 @@ void EnemyManager::SpawnEnemy(Vec3 mapPos) {
 }
 
 void EnemyManager::DisablePotholesInScreen() {
-    Camera* cam = Camera::main();
-    if (!cam) return;
-    float top = cam->transform().position().y + cam->orthographicSize;
+    const Camera& cam = Camera::requireMain();
+    const float top = cam.transform().position().y + cam.orthographicSize;
     for (Transform* child : transform().children()) {
         GameObject& o = child->gameObject();
         if (!o.CompareTag("potholes") || child->position().y >= top) continue;
-        if (CircleCollider2D* c = o.GetComponent<CircleCollider2D>()) c->enabled = false;
+        o.Require<CircleCollider2D>().enabled = false;
     }
 }

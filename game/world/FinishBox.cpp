@@ -16,8 +16,8 @@ void FinishBox::Start() {
     size_t i = static_cast<size_t>(SaveManager::courseIndex);
     Vec3 p = transform().position();
     transform().setPosition({xPositionArray.at(i), p.y, p.z});
-    if (SpriteRenderer* s = gameObject().GetComponent<SpriteRenderer>())
-        s->size = {widthArray.at(i), s->size.y};
+    SpriteRenderer& s = gameObject().Require<SpriteRenderer>();
+    s.size = {widthArray.at(i), s.size.y};
 }
 
 void FinishBox::Update() {

@@ -17,15 +17,11 @@ namespace {
 constexpr float kHalfFigure = 0.64f;
 
 struct View {
-    float y = 8, half = 8;
+    float y, half;
 };
 View CameraView() {
-    View v;
-    if (Camera* cam = Camera::main()) {
-        v.y = cam->transform().position().y;
-        v.half = cam->orthographicSize;
-    }
-    return v;
+    const Camera& cam = Camera::requireMain();
+    return {cam.transform().position().y, cam.orthographicSize};
 }
 } // namespace
 

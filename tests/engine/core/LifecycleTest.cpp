@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,5 +282,39 @@ TEST(Templates, PlacedInASceneTheyReferToTheScenesObjects) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetComponent<Probe>()->other.get(), w.Find("Hub"));
     EXPECT_FLOAT_EQ(panel->transform().position().x, 1);
+}
+} // namespace
+
+namespace {
+struct Speaker : Component {};
+struct Listener : Component {
+    Handle<Speaker> speaker;
+    static void Describe(Fields<Listener>& f) { f("speaker", &Listener::speaker); }
+};
+
+// A data fault names the type as data spells it, whether the loader finds it
+// or a component asks for what every valid scene gives.
+TEST(MissingParts, AreNamedAsDataNamesThem) {
+    World w;
+    RegisterComponent<Speaker>("AudioSpeaker");
+    RegisterComponent<Listener>("Listener");
+    auto message = [&](const std::function<void()>& f) -> std::string {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+    EXPECT_NE(message([&] {
+                  BuildScene(w, Json::parse(R"({"objects":[
+            {"name":"Ear","components":[{"type":"Listener","speaker":"Box"}]},{"name":"Box"}]})"),
+                             "s.json");
+              }).find("object 'Box' has no AudioSpeaker"),
+              std::string::npos);
+    GameObject& box = w.CreateObject("Crate");
+    EXPECT_EQ(message([&] { box.Require<Speaker>(); }), "object 'Crate' has no AudioSpeaker");
+    box.AddComponent<Speaker>();
+    EXPECT_EQ(&box.Require<Speaker>(), box.GetComponent<Speaker>());
 }
 } // namespace

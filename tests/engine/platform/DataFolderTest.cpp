@@ -119,7 +119,7 @@ TEST_F(DataFolderTest, GameDataIsTheFirstCandidateHoldingScenes) {
                                 (root / "prefix" / "bin").string(), kProduct.name};
     const fs::path exeShare = root / "prefix" / "share" / "pocket-racer";
     EXPECT_EQ(GameDataCandidates(search),
-              (std::vector<fs::path>{root / "env", root / "src", root / "inst", exeShare}));
+              (std::vector<fs::path>{root / "env", exeShare, root / "src", root / "inst"}));
 
     struct Case {
         std::vector<fs::path> withScenes;
@@ -127,9 +127,9 @@ TEST_F(DataFolderTest, GameDataIsTheFirstCandidateHoldingScenes) {
     };
     const Case cases[] = {
         {{root / "env", root / "src", root / "inst", exeShare}, root / "env"},
-        {{root / "src", root / "inst", exeShare}, root / "src"},
-        {{root / "inst", exeShare}, root / "inst"},
-        {{exeShare}, exeShare},
+        {{root / "src", root / "inst", exeShare}, exeShare},
+        {{root / "src", root / "inst"}, root / "src"},
+        {{root / "inst"}, root / "inst"},
     };
     for (const Case& c : cases) {
         fs::remove_all(root);

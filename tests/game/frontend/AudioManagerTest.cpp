@@ -314,3 +314,32 @@ TEST(AudioManager, ResumeKeepsTheEngineSilentWhenWreckedNotRacingOrSoundOff) {
         EXPECT_EQ(g.sounds("EnableAllAudio"), c.engine ? 1 : 0) << c.what;
     }
 }
+
+// The pause panel as a player hears it, through its own buttons: the button's
+// click and the sound icon's as it opens, and the race falls silent; the
+// sound switch clicks only when it turns sound on, once for the switch and
+// once for the icon; Resume clicks and brings the engine back.
+TEST(AudioMix, ThePausePanelsButtonsSoundAsAPlayerHearsThem) {
+    TestRace g({.sound = true});
+    g.toFullSpeed();
+    AudioManager& a = g.audio();
+    ASSERT_TRUE(a.engineSource->isPlaying());
+    auto clicks = [&] { return g.sounds("PlayButton"); };
+
+    ASSERT_TRUE(g.click("PauseButton"));
+    EXPECT_EQ(clicks(), 2);
+    EXPECT_FALSE(a.engineSource->isPlaying());
+    ASSERT_TRUE(g.click("AudioButton"));
+    EXPECT_EQ(clicks(), 2) << "switching off is silent";
+    ASSERT_TRUE(g.click("AudioButton"));
+    EXPECT_EQ(clicks(), 4) << "switching on clicks twice";
+    g.frames(30);
+    EXPECT_FALSE(a.engineSource->isPlaying()) << "still paused";
+
+    ASSERT_TRUE(g.click("ResumeButton"));
+    EXPECT_EQ(clicks(), 5);
+    EXPECT_TRUE(a.engineSource->isPlaying());
+    const size_t resumed = Heard(g).size();
+    g.frames(10);
+    EXPECT_GT(Peak(Heard(g), resumed), 0.01) << "the engine is heard again";
+}

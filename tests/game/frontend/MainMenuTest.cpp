@@ -124,6 +124,28 @@ TEST_F(MainMenuTest, StoredSettingsAreShownAndAnUnreadableFileKeepsTheCurrentOne
     EXPECT_EQ(SaveManager::playCounts, 11);
     EXPECT_FLOAT_EQ(PlaceOf(g, "Pointer").origin.y, PlaceOf(g, "Level2").origin.y);
     EXPECT_EQ(count("load", "ok", false), 1);
+
+    // Only a stored 1 is sound on, as the race hears it.
+    OpenMenuWith(g, 0, ControlType::TOUCH, 2, 0);
+    EXPECT_EQ(ImageOf(g, "SoundButton").sprite, "menu_sound_off");
+}
+
+// Every race started from the menu is a first race: the starting grid and the
+// long intro come back after going home.
+TEST_F(MainMenuTest, EachVisitToTheMenuBringsBackTheStartingGrid) {
+    HeadlessGame g({.scene = 0});
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        ASSERT_TRUE(g.click("StartButton"));
+        ASSERT_TRUE(g.until([&] { return g.world().sceneIndex() == 1; }, 3));
+        g.frames(1);
+        EXPECT_EQ(g.withTag("enemy").size(), 7u);
+        g.seconds(3);
+        ASSERT_TRUE(g.click("PauseButton"));
+        ASSERT_TRUE(g.click("PauseHomeButton"));
+        ASSERT_TRUE(g.until([&] { return g.world().sceneIndex() == 0; }, 1));
+        g.frames(2);
+    }
 }
 
 TEST_F(MainMenuTest, TheFeedbackPanelAsksAtTheSixthAndTwentyFifthStartOnly) {

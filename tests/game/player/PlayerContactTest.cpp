@@ -49,6 +49,7 @@ TEST(PlayerContacts, AFuelCanGivesFuelAndPointsAndGoes) {
     g.toFullSpeed();
     int fuel = g.race().GetFuelTime();
     g.race().UpdateFuelTime(98 - fuel); // the tank takes only 2 more
+    EXPECT_EQ(g.label("FuelTime"), "098") << "every fuel change shows at once";
     int score = SaveManager::score;
     engine::GameObject& can = g.place("petrol", g.carPos() + Vec3{0, 0.3f, 0});
     const Vec3 canAt = can.transform().position();
@@ -61,6 +62,7 @@ TEST(PlayerContacts, AFuelCanGivesFuelAndPointsAndGoes) {
         if (e.contains("change") && e["change"] == 7) {
             EXPECT_EQ(e["value"], 100);
         }
+    EXPECT_EQ(g.label("FuelTime"), (g.race().GetFuelTime() == 100 ? "100" : "099"));
     EXPECT_EQ(SaveManager::score, score + 3000);
     EXPECT_GE(g.sounds("PlayPetrol"), 1);
     EXPECT_FALSE(canHandle) << "the can is removed at once";

@@ -185,3 +185,17 @@ TEST(PlayerWin, TheWinStopsTheStartRampAndThePushRecoveryRamp) {
         }
     }
 }
+
+// A push in the last moments of the slow-down: the car that comes to a stop
+// stands upright at once, not tilted until the push would have ended.
+TEST(PlayerSlowDown, ACarPushedAsItStopsStandsUprightAtTheGameOver) {
+    TestRace g;
+    g.toFullSpeed();
+    RunDry(g);
+    g.frames(60); // 0.2 s of the 1.2 s left
+    g.place("potholes", g.carPos());
+    ASSERT_TRUE(g.untilContact([&] { return g.car().GetImpactState(); }));
+    ASSERT_NE(g.car().transform().eulerAngles().z, 0) << "tilted by the push";
+    ASSERT_TRUE(g.until([&] { return !g.race().GetGameState(); }, 1));
+    EXPECT_EQ(g.car().transform().eulerAngles().z, 0);
+}

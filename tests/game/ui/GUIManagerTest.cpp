@@ -125,6 +125,7 @@ TEST(GUIReadOuts, LowFuelWarningStartsOnceAndStopsOutsideOneToTen) {
     for (int fuel = 10; fuel >= 1; --fuel) {
         Gui().UpdateFuelTime(fuel, false);
         r.g.frames(1);
+        EXPECT_TRUE(fuel != 10 || warning.isPlaying()) << "from 10 units on";
         if (warning.isPlaying() && !was) ++starts;
         was = warning.isPlaying();
     }
@@ -138,6 +139,18 @@ TEST(GUIReadOuts, LowFuelWarningStartsOnceAndStopsOutsideOneToTen) {
 }
 
 // --- scene start
+
+// Tilt steering leaves the screen untouched for long stretches: the race keeps
+// it awake then, and leaves the setting alone under touch steering.
+TEST(GUISceneStart, TiltSteeringKeepsTheScreenAwake) {
+    for (ControlType control : {ControlType::TOUCH, ControlType::TILT}) {
+        HeadlessGame g{HeadlessGameOptions{.scene = -1}};
+        SaveManager::controlType = control;
+        const int before = g.world().screen().sleepTimeout;
+        g.loadScene(1);
+        EXPECT_EQ(g.world().screen().sleepTimeout, control == ControlType::TILT ? -1 : before);
+    }
+}
 
 TEST(GUISceneStart, SplashAndStartMarkerByCourse) {
     for (int course : {0, 3}) {
@@ -240,6 +253,14 @@ TEST(GUICourseFinish, CountUpStepsPointsAndTiming) {
         }
         // The empty tank is seen one step later, then 1 s to the closing wipe.
         EXPECT_NEAR(tl.firstTime("show", "SplashSceneEnd") - lastStep, 0.05 + 1.0, 0.02);
+        // The count-up's loop sounds from its first step to the empty tank.
+        auto heardAt = [&](const char* op) {
+            for (auto& s : tl.of("sound"))
+                if (s["op"] == op && s["played"] == true) return s["t"].get<double>();
+            return -1.0;
+        };
+        EXPECT_NEAR(heardAt("PlayBonusTimeRedundant"), countUp, 0.02);
+        EXPECT_NEAR(heardAt("StopBonusTimeRedundant"), lastStep + 0.05, 0.02);
     }
 }
 
@@ -368,6 +389,37 @@ TEST(GUIRunEnd, HomeAndReplayEndTheRunWithTheClockRunning) {
     }
 }
 
+// Share and rate say the same from the game-over panel as from the menu: the
+// invitation with the store link, and the store page.
+TEST(GUIRunEnd, ShareAndRateOnThePanelSayWhatTheMenuSays) {
+    testsupport::Seams seams;
+    seams.storeLink("https://kestrun.example.com/store?id=9");
+    std::vector<std::string> shared, opened;
+    seams.clipboard([&](const std::string& text, std::string*) {
+        shared.push_back(text);
+        return true;
+    });
+    seams.links([&](const std::string& url, std::string*) {
+        opened.push_back(url);
+        return true;
+    });
+    HeadlessGame g({.scene = 0});
+    g.frames(2);
+    ASSERT_TRUE(g.click("ShareButton"));
+    ASSERT_TRUE(g.click("RateButton"));
+    ASSERT_EQ(shared.size(), 1u);
+    ASSERT_EQ(opened.size(), 1u);
+    g.loadScene(1);
+    g.frames(kRaceStartFrame);
+    Game().GameOver();
+    ASSERT_TRUE(g.until([&] { return g.shown("GameOverPanel"); }, 6));
+    ASSERT_TRUE(g.click("GameOverShareButton"));
+    ASSERT_TRUE(g.click("GameOverRateButton"));
+    EXPECT_EQ(shared, std::vector<std::string>(2, shared.front()));
+    EXPECT_NE(shared.front().find("https://kestrun.example.com/store?id=9"), std::string::npos);
+    EXPECT_EQ(opened, std::vector<std::string>(2, "https://kestrun.example.com/store?id=9"));
+}
+
 // --- pause and the back key
 
 TEST(GUIPause, PauseFreezesGameTimeAndResumeRestoresIt) {
@@ -453,6 +505,9 @@ TEST(GUIPause, ApplicationPauseSavesTheProgressFile) {
     ASSERT_FALSE(std::filesystem::exists(SaveManager::Path()));
     r.g.world().ApplicationPause(true);
     ASSERT_TRUE(std::filesystem::exists(SaveManager::Path()));
+    // A window that loses focus stops the race behind the pause panel.
+    EXPECT_TRUE(r.g.shown("PausePanel"));
+    EXPECT_EQ(r.g.world().time().timeScale, 0);
     SaveManager::highScore = 0;
     SaveManager::level = 0;
     ASSERT_TRUE(SaveManager::LoadFile().ok());

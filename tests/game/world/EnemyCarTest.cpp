@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "WorldFixture.h"
@@ -47,15 +48,16 @@ TEST(EnemyCar, EachManoeuvreCoversItsDistance) {
     struct Case {
         Json flags;
         float offset, startX, moved;
+        int legs; // runs of sideways movement one way
     } cases[] = {
-        {{{"moveOneSide", true}}, 1.2f, 0.5f, 1.2f},
-        {{{"moveOneSide", true}, {"moveLoop", true}}, 1.2f, 0.5f, 1.2f}, // the first flag wins
-        {{{"moveTwoSide", true}}, 1.0f, -1.0f, 1.6f},                    // two pushes of 0.8, the same way
-        {{{"moveLoop", true}}, -0.6f, 1.0f, -0.6f},                      // 8 legs one way, 7 back
-        {{{"moveAI", true}}, 1.3f, 1.0f, -1.3f},                         // right of the player: to the left
-        {{{"moveAI", true}}, -1.3f, -1.0f, 1.3f},
-        {{{"moveAI", true}}, 0.9f, 0.0f, -0.9f}, // level with the player: left
-        {{{"moveOneSide", true}}, 0.0f, 0.5f, 0.0f},
+        {{{"moveOneSide", true}}, 1.2f, 0.5f, 1.2f, 1},
+        {{{"moveOneSide", true}, {"moveLoop", true}}, 1.2f, 0.5f, 1.2f, 1}, // the first flag wins
+        {{{"moveTwoSide", true}}, 1.0f, -1.0f, 1.6f, 1},                    // two pushes of 0.8, the same way
+        {{{"moveLoop", true}}, -0.6f, 1.0f, -0.6f, 15},                     // 8 legs one way, 7 back
+        {{{"moveAI", true}}, 1.3f, 1.0f, -1.3f, 1}, // right of the player: to the left
+        {{{"moveAI", true}}, -1.3f, -1.0f, 1.3f, 1},
+        {{{"moveAI", true}}, 0.9f, 0.0f, -0.9f, 1}, // level with the player: left
+        {{{"moveOneSide", true}}, 0.0f, 0.5f, 0.0f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags.dump() + " offset " + std::to_string(c.offset));
@@ -63,7 +65,15 @@ TEST(EnemyCar, EachManoeuvreCoversItsDistance) {
         Load(g, {.firstPlay = true});
         Events sounds({"sound"});
         EnemyController& car = Swerver(g, c.flags, c.startX, c.offset);
-        g.seconds(6);
+        int legs = 0, way = 0;
+        for (int f = 0; f < 360; ++f) {
+            const float before = X(car);
+            g.frames(1);
+            const float dx = X(car) - before;
+            const int now = dx > 1e-4f ? 1 : dx < -1e-4f ? -1 : 0;
+            if (now != 0 && now != way) ++legs, way = now;
+        }
+        EXPECT_EQ(legs, c.legs);
         // A push may overshoot by up to one frame's share: moveSpeed x 1/60 a leg.
         EXPECT_NEAR(X(car) - c.startX, c.moved, 0.04f);
         EXPECT_TRUE(car.IsMoving());
@@ -86,6 +96,24 @@ TEST(EnemyCar, AManoeuvreCutShortIsNeverResumed) {
     g.seconds(8);
     EXPECT_EQ(X(car), x);
     EXPECT_TRUE(car.IsMoving());
+}
+
+// A swerve that meets the wall is given up for good: none of the weave's
+// later legs runs, so the car stays by the wall it touched.
+TEST(EnemyCar, AManoeuvreThatMeetsAWallIsGivenUp) {
+    HeadlessGame g({.scene = -1});
+    Load(g, {.firstPlay = true});
+    // The road's right wall starts at x 2.6; the car reaches 0.25 either side.
+    EnemyController& car = Swerver(g, {{"moveLoop", true}}, 1.9f, 1.0f);
+    ASSERT_TRUE(g.until([&] { return car.PauseMove(); }, 2)) << "the first leg reaches the wall";
+    float lowest = X(car), highest = X(car);
+    for (int f = 0; f < 360; ++f) {
+        g.frames(1);
+        lowest = std::min(lowest, X(car));
+        highest = std::max(highest, X(car));
+    }
+    EXPECT_LT(highest, 2.6f) << "never into the wall";
+    EXPECT_GT(lowest, 2.1f) << "no leg back across the road";
 }
 
 TEST(EnemyCar, OfTwoCarsThatCollideTheLowerIsWreckedAndScores) {

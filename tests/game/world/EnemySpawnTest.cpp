@@ -56,10 +56,11 @@ TEST(EnemySpawn, HandsOutTheListInOrderAndCyclesThroughIt) {
     EXPECT_EQ(names, (std::vector<std::string>{"t_car1", "t_car1", "t_car2", "t_car1"}));
 }
 
-// Each level has its own lists and each course its own range, all different here.
+// Each level has its own lists and each course its own range, all different
+// here. Any stored level but 0 is the second, as the menu shows it.
 TEST(EnemySpawn, TakesTheListOfItsLevelAndTheRangeOfItsCourse) {
     const std::vector<engine::Vec2> ranges = {{-1.0f, -0.9f}, {0.2f, 0.3f}, {0.6f, 0.7f}, {1.5f, 1.6f}};
-    for (int level : {0, 1})
+    for (int level : {0, 1, 2})
         for (int course : {0, 1, 2, 3}) {
             SCOPED_TRACE("level " + std::to_string(level) + " course " + std::to_string(course));
             HeadlessGame g({.scene = -1});

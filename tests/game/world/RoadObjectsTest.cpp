@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WorldFixture.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/world/EnemyController.h"
 #include "game/world/FinishBox.h"
@@ -86,7 +87,7 @@ TEST(RoadObjects, TheFlyoverScores3000OnceWhenItsFlightIsOver) {
     HeadlessGame g({.scene = -1});
     Load(g, {});
     g.frames(kRaceStartFrame);
-    Events shown({"score", "show"});
+    Events shown({"score", "show", "sound"});
     engine::Instantiate(g.world().assets().templ("superman"), {1.1f, -1, 0});
     GameObject* figure = g.find("Flyover");
     ASSERT_NE(figure, nullptr);
@@ -94,19 +95,33 @@ TEST(RoadObjects, TheFlyoverScores3000OnceWhenItsFlightIsOver) {
     g.frames(1);
     EXPECT_NEAR(figure->transform().position().y, -0.64f + (16 + 1.28f) / 3.2f / 60, 1e-3)
         << "from below the view";
+    auto played = [&](const char* op) {
+        int n = 0;
+        for (auto& e : shown.seen)
+            n += e["event"] == "sound" && e["op"] == op && e["played"] == true;
+        return n;
+    };
+    EXPECT_EQ(played("PlaySuperMan"), 1) << "heard as it comes into view";
     // The car crashes meanwhile: the flight goes on regardless.
     PlayerManager::Instance->transform().setPosition({2.5f, 2, 0});
     g.frames(191);
     EXPECT_EQ(shown.count("score"), 0);
     g.frames(1); // 3.2 s of flight have passed
     ASSERT_EQ(shown.count("score"), 1);
-    EXPECT_EQ(shown.seen.front()["change"], 3000);
+    for (auto& e : shown.seen)
+        if (e["event"] == "score") {
+            EXPECT_EQ(e["change"], 3000);
+        }
+    // The points sign near the top of the view, with its chime.
+    const engine::Camera& cam = engine::Camera::requireMain();
+    EXPECT_NEAR(g.find("PointsBonus")->transform().position().y, 0.925f * 2 * cam.orthographicSize, 1e-4);
+    EXPECT_EQ(played("PlayPetrol"), 1);
     g.frames(60);
     EXPECT_FALSE(handle);
     EXPECT_EQ(shown.count("score"), 1);
     int bonus = 0;
     for (auto& e : shown.seen)
-        bonus += e["event"] == "show" && e.value("object", "") == "PointsBonus";
+        bonus += e["event"] == "show" && e.value("name", "") == "PointsBonus";
     EXPECT_EQ(bonus, 1);
 }
 

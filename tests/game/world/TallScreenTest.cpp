@@ -9,12 +9,12 @@
 #include "engine/core/StateHash.h"
 #include "engine/core/World.h"
 #include "game/HeadlessGame.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/core/Constant.h"
 #include "game/core/PlayingBand.h"
 #include "game/core/RunStats.h"
 #include "game/core/SaveManager.h"
 #include "game/player/PlayerManager.h"
-#include "game/world/Autopilot.h"
 #include "game/world/EnemyManager.h"
 #include "game/world/RoadPreview.h"
 

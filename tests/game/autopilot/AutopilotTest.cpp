@@ -10,10 +10,10 @@
 #include "engine/core/World.h"
 #include "game/GameApp.h"
 #include "game/HeadlessGame.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/core/GameManager.h"
 #include "game/core/RunStats.h"
 #include "game/core/SaveManager.h"
-#include "game/world/Autopilot.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "game/world/Autopilot.h"
+#include "game/autopilot/Autopilot.h"
 
 #include <algorithm>
 #include <cmath>
