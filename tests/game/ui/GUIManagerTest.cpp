@@ -22,6 +22,7 @@
 #include "game/core/SaveManager.h"
 #include "game/frontend/AdsManager.h"
 #include "game/frontend/AudioManager.h"
+#include "game/services/AdsSetup.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/VersionManager.h"
 #include "tests/support/Printers.h"
@@ -606,6 +607,29 @@ TEST(GUIContinue, WatchingToTheRewardContinuesTheRun) {
     EXPECT_EQ(Game().GetFuelTime(), 30) << "31 again, less the fuel timer's first tick";
     r.g.seconds(6);
     EXPECT_FALSE(r.g.shown("GameOverPanel")) << "the offer's countdown does not outlive it";
+}
+
+// The house network as a windowed game has it: the Enter that watches the
+// video is the player's choice, not a skip of the video it opens.
+TEST(GUIContinue, EnterOnWatchVideoPlaysTheHouseVideoToTheContinue) {
+    using Key = engine::DesktopInput::Key;
+    testsupport::Seams seams;
+    ASSERT_TRUE(ConfigureAds("house"));
+    Race r(0, 3000);
+    r.g.world().CreateObject("Ads").AddComponent<AdsManager>();
+    r.g.world().AwakePending();
+    r.started();
+    Game().GameOver();
+    r.g.seconds(4.5);
+    ASSERT_TRUE(r.g.shown("RewardVideoPanel"));
+    r.g.pressKey(Key::Enter); // shows the focus on WATCH VIDEO
+    r.g.frames(1);
+    r.g.pressKey(Key::Enter);
+    r.g.frames(2);
+    EXPECT_TRUE(r.g.world().requireModule<engine::Input>().captured()) << "the video shows";
+    r.g.seconds(5.5);
+    EXPECT_TRUE(SaveManager::relivePlayer) << "watched to its end";
+    EXPECT_TRUE(Game().GetGameState());
 }
 
 TEST(GUIFooter, BannerHeightInCanvasUnitsPlusAMargin) {
