@@ -201,16 +201,19 @@ std::size_t AudioDevice::renderFrames(std::size_t frames) {
 std::size_t AudioDevice::mix(std::size_t frames) {
     if (frames == 0) return 0;
     const std::size_t n = frames * static_cast<std::size_t>(format_.channels);
-    scratch_.assign(n, 0.0f);
+    // The mixer writes every sample it is asked for: only silence needs zeros.
+    scratch_.resize(n);
     if (ctx_ && ctx_->renderSamples) {
         if (format_.sample == SampleType::Float32) {
             ctx_->renderSamples(ctx_->device, scratch_.data(), static_cast<ALCsizei>(frames));
         } else {
-            scratch16_.assign(n, 0);
+            scratch16_.resize(n);
             ctx_->renderSamples(ctx_->device, scratch16_.data(), static_cast<ALCsizei>(frames));
             std::transform(scratch16_.begin(), scratch16_.end(), scratch_.begin(),
                            [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
         }
+    } else {
+        std::fill(scratch_.begin(), scratch_.end(), 0.0f);
     }
     framesRendered_ += frames;
     if (mode_ == Mode::Loopback) {
