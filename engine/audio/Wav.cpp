@@ -1,5 +1,7 @@
 #include "engine/audio/Wav.h"
 
+#include "engine/audio/PackedClip.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -179,7 +181,8 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string& error
     }
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
-    if (!decodeWav(bytes, out, error)) {
+    // The game's own packed clips are read here too, whatever the file's name.
+    if (!(isPackedClip(bytes) ? unpackClip(bytes, out, error) : decodeWav(bytes, out, error))) {
         error = path.string() + ": " + error;
         return false;
     }
