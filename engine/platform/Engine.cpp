@@ -333,6 +333,15 @@ void Engine::step(float dt) {
         if (TraceOpen()) Trace("startup", {{"ms", startupMs_}});
     }
     if (memoryLog_) logMemory();
+#if defined(__GLIBC__)
+    // Freed pictures leave whole free pages inside the heaps (each thread's
+    // too), which glibc keeps resident: a race's memory would creep up over
+    // minutes. Handing them back every couple of seconds keeps it flat.
+    if (++framesSinceTrim_ >= 120) {
+        framesSinceTrim_ = 0;
+        malloc_trim(0);
+    }
+#endif
 }
 
 // <NAME>_MEMORY_LOG=FILE: one line a minute of the run's own clock (real

@@ -100,6 +100,7 @@ class Engine {
     double startupMs_ = 0;
     std::FILE* memoryLog_ = nullptr; // <NAME>_MEMORY_LOG
     double nextMemoryLog_ = 0;
+    unsigned framesSinceTrim_ = 0;
     Engine* previous_ = nullptr;
     int appliedVSyncCount_ = -1;
     int appliedSleepTimeout_ = -3;
