@@ -336,9 +336,10 @@ void Engine::step(float dt) {
 #if defined(__GLIBC__)
     // Freed pictures leave whole free pages inside the heaps (each thread's
     // too), which glibc keeps resident: a race's memory would creep up over
-    // minutes. Handing them back every couple of seconds keeps it flat.
-    if (++framesSinceTrim_ >= 120) {
-        framesSinceTrim_ = 0;
+    // minutes. Handing them back every couple of seconds (of real time: a
+    // headless run goes through thousands of frames a second) keeps it flat.
+    if (auto now = std::chrono::steady_clock::now(); now >= nextTrim_) {
+        nextTrim_ = now + std::chrono::seconds(2);
         malloc_trim(0);
     }
 #endif
