@@ -84,10 +84,12 @@ TEST(PackedClipTest, DamagedFilesAreRefused) {
         std::vector<std::uint8_t> bytes;
     } cases[] = {
         {"the header alone", std::vector<std::uint8_t>(good.begin(), good.begin() + 14)},
-        {"cut in the middle", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2))},
+        {"cut in the middle", std::vector<std::uint8_t>(
+                                  good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2))},
         {"a version to come", with(4, 2)},
         {"no channels", with(5, 0)},
-        {"a rate of nothing", [&] {
+        {"a rate of nothing",
+         [&] {
              std::vector<std::uint8_t> b = good;
              b[6] = b[7] = b[8] = b[9] = 0;
              return b;
