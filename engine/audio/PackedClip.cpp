@@ -55,7 +55,7 @@ class BitWriter {
             bit((value >> i) & 1u);
     }
     void bit(std::uint32_t b) {
-        acc_ = static_cast<std::uint8_t>((acc_ << 1) | b);
+        acc_ = (acc_ << 1) | b;
         if (++n_ == 8) flush();
     }
     void flush() {
@@ -67,7 +67,7 @@ class BitWriter {
 
   private:
     std::vector<std::uint8_t>& out_;
-    std::uint8_t acc_ = 0;
+    std::uint32_t acc_ = 0; // the bits of the byte under way
     int n_ = 0;
 };
 
