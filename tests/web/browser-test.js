@@ -128,8 +128,9 @@ async function openGame(page) {
   const started = Date.now();
   await page.waitForFunction('window.Module && Module.engineFirstFrameMs > 0', { timeout: 60000 });
   const firstFrame = await page.evaluate('Module.engineFirstFrameMs');
+  const statusShown = await page.evaluate("getComputedStyle(document.getElementById('status')).display !== 'none'");
   await sleep(1500); // the menu's splash
-  return { firstFrame, waited: Date.now() - started };
+  return { firstFrame, statusShown, waited: Date.now() - started };
 }
 
 (async () => {
@@ -161,6 +162,7 @@ async function openGame(page) {
     await page.goto(url, { waitUntil: 'load' });
     const first = await openGame(page);
     console.log('first frame ' + first.firstFrame.toFixed(0) + ' ms after navigation started');
+    check(!first.statusShown, 'no status text over the first frame');
     check(!(await tiltChosen(page, path.join(out, 'menu.png'))), 'the menu starts with TOUCH chosen');
 
     await tap(cdp, 0.666 * W, 0.566 * H); // TILT
