@@ -213,7 +213,7 @@ ticks() { awk '{print $14 + $15}' /proc/$1/stat 2>/dev/null; }
 # The display server this run has to itself: what the game makes it do counts too.
 xpid=
 for p in /proc/[0-9]*; do
-    case "$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null)" in "Xvfb $DISPLAY "*) xpid=${p#/proc/} && break ;; esac
+    case "$(tr '\0' ' ' 2>/dev/null <"$p/cmdline")" in "Xvfb $DISPLAY "*) xpid=${p#/proc/} && break ;; esac
 done
 shot() { [ -z "${PEERS_SHOTS:-}" ] || import -window root "$PEERS_SHOTS/$name-$PEERS_ROUND-$1.png" 2>/dev/null; }
 shot start

@@ -107,7 +107,7 @@ fi
 # The display server of this run: what the game makes it do counts as its own.
 xpid=
 for p in /proc/[0-9]*; do
-    case "$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null)" in "Xvfb $DISPLAY "*) xpid=${p#/proc/} && break ;; esac
+    case "$(tr '\0' ' ' 2>/dev/null <"$p/cmdline")" in "Xvfb $DISPLAY "*) xpid=${p#/proc/} && break ;; esac
 done
 ticks() { awk '{print $14 + $15}' /proc/$1/stat; }
 t0=$(ticks $pid); x0=$(ticks $xpid); s0=$(date +%s.%N)
