@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <fstream>
 
@@ -71,30 +72,57 @@ class BitWriter {
     int n_ = 0;
 };
 
+// Reads through a 64-bit window, most significant bit first.
 class BitReader {
   public:
     explicit BitReader(std::span<const std::uint8_t> in) : in_(in) {}
-    bool bit(std::uint32_t& b) {
-        if (pos_ >= in_.size() * 8) return false;
-        b = (in_[pos_ / 8] >> (7 - pos_ % 8)) & 1u;
-        ++pos_;
-        return true;
-    }
     bool get(int bits, std::uint32_t& v) {
         v = 0;
-        for (int i = 0; i < bits; ++i) {
-            std::uint32_t b;
-            if (!bit(b)) return false;
-            v = (v << 1) | b;
+        if (bits == 0) return true;
+        if (have_ < bits) refill();
+        if (have_ < bits) return false;
+        v = static_cast<std::uint32_t>(window_ >> (64 - bits));
+        window_ <<= bits;
+        have_ -= bits;
+        return true;
+    }
+    // Ones up to `limit`, and the zero that ends them when it comes first.
+    bool unary(std::uint32_t limit, std::uint32_t& q) {
+        q = 0;
+        while (q < limit) {
+            if (have_ == 0) refill();
+            if (have_ == 0) return false;
+            const int ones = std::min(std::countl_one(window_), have_);
+            const int take = std::min(ones, static_cast<int>(limit - q));
+            window_ <<= take;
+            have_ -= take;
+            q += static_cast<std::uint32_t>(take);
+            if (q < limit && have_ > 0) { // the zero
+                window_ <<= 1;
+                --have_;
+                return true;
+            }
         }
         return true;
     }
     // To the next whole byte: blocks start on one.
-    void align() { pos_ = (pos_ + 7) / 8 * 8; }
+    void align() {
+        const int extra = have_ % 8;
+        window_ <<= extra;
+        have_ -= extra;
+    }
 
   private:
+    void refill() {
+        while (have_ <= 56 && next_ < in_.size()) {
+            window_ |= std::uint64_t{in_[next_++]} << (56 - have_);
+            have_ += 8;
+        }
+    }
     std::span<const std::uint8_t> in_;
-    std::size_t pos_ = 0;
+    std::size_t next_ = 0;
+    std::uint64_t window_ = 0; // the next bits, from the top; zeros below them
+    int have_ = 0;
 };
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -211,10 +239,8 @@ bool unpackClip(std::span<const std::uint8_t> bytes, WavData& out, std::string& 
                 return false;
             }
             for (std::size_t i = 0; i < n; ++i) {
-                std::uint32_t q = 0, b = 0, u = 0;
-                bool ok = true;
-                while (q < kEscape && (ok = r.bit(b)) && b == 1)
-                    ++q;
+                std::uint32_t q = 0, u = 0;
+                bool ok = r.unary(kEscape, q);
                 if (!ok) {
                 } else if (q >= kEscape) {
                     ok = r.get(32, u);
