@@ -128,7 +128,9 @@ async function openGame(page) {
   const started = Date.now();
   await page.waitForFunction('window.Module && Module.engineFirstFrameMs > 0', { timeout: 60000 });
   const firstFrame = await page.evaluate('Module.engineFirstFrameMs');
-  const statusShown = await page.evaluate("getComputedStyle(document.getElementById('status')).display !== 'none'");
+  // The status line as it stood when the first frame was drawn (statusLog: see below).
+  const statusShown = await page.evaluate(
+    'statusLog.filter(function (e) { return e[0] <= Module.engineFirstFrameMs; }).map(function (e) { return e[1]; }).pop() || ""');
   await sleep(1500); // the menu's splash
   return { firstFrame, statusShown, waited: Date.now() - started };
 }
@@ -145,6 +147,14 @@ async function openGame(page) {
   const errors = [];
   try {
     const page = await browser.newPage();
+    // Every change of the page's status line, with its time: what a player saw when.
+    await page.evaluateOnNewDocument(function () {
+      window.statusLog = [];
+      new MutationObserver(function () {
+        var s = document.getElementById('status');
+        if (s) window.statusLog.push([performance.now(), s.style.display === 'none' ? '' : s.textContent]);
+      }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+    });
     page.on('pageerror', e => errors.push(String(e)));
     // Chromium's note on touch events it would not let the page cancel is no fault of the page.
     page.on('console', m => {
@@ -162,7 +172,7 @@ async function openGame(page) {
     await page.goto(url, { waitUntil: 'load' });
     const first = await openGame(page);
     console.log('first frame ' + first.firstFrame.toFixed(0) + ' ms after navigation started');
-    check(!first.statusShown, 'no status text over the first frame');
+    check(!first.statusShown, 'no status text over the first frame' + (first.statusShown ? ' (' + first.statusShown + ')' : ''));
     check(!(await tiltChosen(page, path.join(out, 'menu.png'))), 'the menu starts with TOUCH chosen');
 
     await tap(cdp, 0.666 * W, 0.566 * H); // TILT
