@@ -36,9 +36,11 @@ constexpr uint64_t kTextMaxAge = 300;
 constexpr size_t kMaxTexts = 256;
 constexpr size_t kMaxTextBytes = 1u << 20;
 // Sprites scaled to their drawn size (software drawing only) are dropped when
-// unused for this many drawn frames, or oldest first past kMaxScaledBytes.
+// unused for this many drawn frames, or oldest first past kScaledScreens
+// whole screens of pixels (kMaxScaledBytes at most).
 constexpr uint64_t kScaledMaxAge = 120;
 constexpr size_t kMaxScaledBytes = 64u << 20;
+constexpr size_t kScaledScreens = 3;
 // A see-through copy up to this size keeps its transparency in its pixels (a
 // copy with an alpha change leaves the fast blend); bigger ones, which may be
 // fading a whole screen, would make a copy a frame.
@@ -642,7 +644,10 @@ struct Renderer::Impl {
                 ++it;
             }
         }
-        while (scaledBytes > kMaxScaledBytes) {
+        // A few screens' worth: what is on screen now, and what just left it.
+        const size_t screen = static_cast<size_t>(std::max(w, 1)) * static_cast<size_t>(std::max(h, 1)) * 4;
+        const size_t budget = std::min(kMaxScaledBytes, kScaledScreens * screen);
+        while (scaledBytes > budget) {
             auto oldest = scaled.begin();
             for (auto it = scaled.begin(); it != scaled.end(); ++it)
                 if (it->second.used < oldest->second.used) oldest = it;
