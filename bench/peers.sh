@@ -6,8 +6,9 @@
 #
 #   bench/peers.sh                 5 rounds, about 20 minutes
 #   PEERS_ROUNDS=1 PEERS_WAIT=8 PEERS_SECS=3 bench/peers.sh     a quick look
-#   PEERS_ONLY="kestrun sopwith" bench/peers.sh   only these (kestrun dustrac
-#                                   supertux sopwith floor floor-libs)
+#   PEERS_ONLY="kestrun sopwith floor" bench/peers.sh   only these (kestrun,
+#                                   dustrac, supertux, sopwith, each also as
+#                                   NAME-own, floor, floor-libs)
 #   PEERS_SHOTS=DIR bench/peers.sh  also every run's first frame (.ppm) and its
 #                                   screen at the start and end of its
 #                                   measurement, to see it in play
@@ -26,7 +27,9 @@
 # after its start to WAIT + SECS (20) s (Dust Racing from WAIT + 7 s, when its
 # race is under way):
 # - CPU: utime + stime of the process (all its threads) over that wall time,
-#   in % of one core; the X server's own work is not counted, for any of them.
+#   in % of one core; beside it the same for the run's X server, and the two
+#   together, which is what the table compares: a game that pushes a whole
+#   picture every frame makes its X server work for it.
 # - RSS: VmRSS at the end of it.
 # - First frame: from just before the process is started until a window of
 #   that process (_NET_WM_PID) is viewable and something can be seen in it on
@@ -36,7 +39,9 @@
 #   background or the black root), so this is the first frame a player sees,
 #   whoever drew it, without trusting any game's own account of it; a game
 #   that fades in counts from when its picture shows, not its first dark step.
-# The contestants, in a 540x960 window where the game allows it:
+# Each peer runs twice a round: in the window it makes itself (NAME-own), and
+# in a 540x960 one as Kestrun's, since a bigger window costs a game that
+# scales its picture more. The contestants:
 # - Kestrun: --autopilot --window 540x960, a data folder with the feed
 #   offline; its race is under way by 15 s.
 # - Dust Racing 2D: window size and windowed mode from its settings file
@@ -83,172 +88,8 @@ trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 median() { sort -n | awk '{a[NR]=$1} END {if (!NR) print "?"; else print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
-cat >"$work/firstframe.c" <<'EOF'
-/* firstframe OUT CMD [ARG...]: starts CMD, writes "pid N" to OUT at once and
- * then "ms T": milliseconds from just before the start until a window of that
- * process is viewable with something to see in it on the screen ("ms ?" if
- * none within 30 s or the process ended first). Then waits for CMD.
- * FIRSTFRAME_PPM=FILE: that frame is also written there. */
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
-static double now(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-/* Windows come and go while we look: their errors are not ours. */
-static int ignore(Display *d, XErrorEvent *e) {
-    (void)d;
-    (void)e;
-    return 0;
-}
-
-static long pidOf(Display *d, Window w, Atom atom) {
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char *p = NULL;
-    long pid = -1;
-    if (XGetWindowProperty(d, w, atom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &p) == Success &&
-        p) {
-        if (type == XA_CARDINAL && format == 32 && n == 1) pid = *(long *)p;
-        XFree(p);
-    }
-    return pid;
-}
-
-static void save(XImage *im) {
-    const char *path = getenv("FIRSTFRAME_PPM");
-    FILE *f = path ? fopen(path, "wb") : NULL;
-    if (!f) return;
-    fprintf(f, "P6\n%d %d\n255\n", im->width, im->height);
-    for (int r = 0; r < im->height; r++)
-        for (int c = 0; c < im->width; c++) {
-            unsigned long p = XGetPixel(im, c, r);
-            unsigned char rgb[3] = {(unsigned char)((p & im->red_mask) >> __builtin_ctzl(im->red_mask)),
-                                    (unsigned char)((p & im->green_mask) >> __builtin_ctzl(im->green_mask)),
-                                    (unsigned char)((p & im->blue_mask) >> __builtin_ctzl(im->blue_mask))};
-            fwrite(rgb, 1, 3, f);
-        }
-    fclose(f);
-}
-
-static int channel(unsigned long p, unsigned long mask) {
-    return (int)((p & mask) >> __builtin_ctzl(mask));
-}
-
-/* Told apart by an eye: a colour channel more than an eighth of its range
- * away (a fade-in counts from when it shows, not from its first dark step). */
-static int apart(const XImage *im, unsigned long p, unsigned long q) {
-    const unsigned long masks[3] = {im->red_mask, im->green_mask, im->blue_mask};
-    for (int i = 0; i < 3; i++) {
-        if (!masks[i]) return p != q;
-        int d = channel(p, masks[i]) - channel(q, masks[i]);
-        if ((d < 0 ? -d : d) * 8 > channel(masks[i], masks[i])) return 1;
-    }
-    return 0;
-}
-
-/* Its part of the screen when something can be seen in it, else NULL. */
-static XImage *drawn(Display *d, Window w) {
-    XWindowAttributes a, ra;
-    Window root = DefaultRootWindow(d), child;
-    int x, y;
-    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return NULL;
-    if (!XGetWindowAttributes(d, root, &ra) || !XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child))
-        return NULL;
-    int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
-    int x1 = x + a.width < ra.width ? x + a.width : ra.width;
-    int y1 = y + a.height < ra.height ? y + a.height : ra.height;
-    if (x1 <= x0 || y1 <= y0) return NULL;
-    XImage *im = XGetImage(d, root, x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
-    if (!im) return NULL;
-    int found = 0;
-    unsigned long first = XGetPixel(im, 0, 0);
-    if (im->bits_per_pixel == 32) {
-        for (int r = 0; r < im->height && !found; r++) {
-            const uint32_t *row = (const uint32_t *)(im->data + (size_t)r * im->bytes_per_line);
-            for (int c = 0; c < im->width && !found; c++)
-                found = row[c] != first && apart(im, row[c], first);
-        }
-    } else {
-        for (int r = 0; r < im->height && !found; r++)
-            for (int c = 0; c < im->width && !found; c++) found = apart(im, XGetPixel(im, c, r), first);
-    }
-    if (found) return im;
-    XDestroyImage(im);
-    return NULL;
-}
-
-static XImage *shown(Display *d, Window w, Atom atom, long pid) {
-    XImage *im = pidOf(d, w, atom) == pid ? drawn(d, w) : NULL;
-    Window root, parent, *kids = NULL;
-    unsigned n = 0;
-    if (im || !XQueryTree(d, w, &root, &parent, &kids, &n)) return im;
-    for (unsigned i = 0; i < n && !im; i++) im = shown(d, kids[i], atom, pid);
-    if (kids) XFree(kids);
-    return im;
-}
-
-int main(int argc, char **argv) {
-    if (argc < 3) {
-        fprintf(stderr, "usage: firstframe OUT CMD [ARG...]\n");
-        return 2;
-    }
-    FILE *out = fopen(argv[1], "we");
-    if (!out) return 2;
-    double t0 = now();
-    pid_t pid = fork();
-    if (pid < 0) return 2;
-    if (pid == 0) {
-        execvp(argv[2], argv + 2);
-        _exit(127);
-    }
-    fprintf(out, "pid %d\n", (int)pid);
-    fflush(out);
-    Display *d = XOpenDisplay(NULL);
-    double ms = -1;
-    int status = 0, ended = 0;
-    if (d) {
-        XSetErrorHandler(ignore);
-        Atom atom = XInternAtom(d, "_NET_WM_PID", False);
-        while (now() - t0 < 30000) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                ended = 1;
-                break;
-            }
-            XImage *im = shown(d, DefaultRootWindow(d), atom, pid);
-            if (im) {
-                ms = now() - t0;
-                save(im);
-                XDestroyImage(im);
-                break;
-            }
-            struct timespec t = {0, 5000000};
-            nanosleep(&t, NULL);
-        }
-        XCloseDisplay(d);
-    }
-    if (ms >= 0)
-        fprintf(out, "ms %.0f\n", ms);
-    else
-        fprintf(out, "ms ?\n");
-    fclose(out);
-    if (!ended) waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-EOF
-
-cc -O2 -o "$work/firstframe" "$work/firstframe.c" -lX11
+cc -O2 -o "$work/firstframe" bench/firstframe.c -lX11
 # shellcheck disable=SC2046
 cc -O2 -o "$work/floor" bench/floor.c $(sdl2-config --cflags --libs)
 # shellcheck disable=SC2046
@@ -261,6 +102,9 @@ cat >"$work/run.sh" <<'EOF'
 #!/bin/sh
 set -u
 name=$1
+# NAME-own: the peer in the window it makes itself, not resized to 540x960.
+own=no
+case $name in *-own) own=yes name=${name%-own} ;; esac
 home=$(mktemp -d -p "$PEERS_WORK")
 chmod 700 "$home"
 export HOME="$home" XDG_RUNTIME_DIR="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
@@ -272,10 +116,18 @@ kestrun)
     set -- "$PEERS_KESTRUN" --autopilot --window 540x960 --data-dir "$home/data" ;;
 dustrac)
     mkdir -p "$XDG_CONFIG_HOME/DustRacing2D"
-    printf '[Config]\nhRes=540\nvRes=960\nfullScreen=false\n' >"$XDG_CONFIG_HOME/DustRacing2D/Game.conf"
+    if [ $own = yes ]; then
+        printf '[Config]\nfullScreen=false\n' >"$XDG_CONFIG_HOME/DustRacing2D/Game.conf"
+    else
+        printf '[Config]\nhRes=540\nvRes=960\nfullScreen=false\n' >"$XDG_CONFIG_HOME/DustRacing2D/Game.conf"
+    fi
     set -- /usr/games/dustrac-game ;;
 supertux)
-    set -- /usr/games/supertux2 --userdir "$home/supertux" --window --geometry 540x960 "$PEERS_SUPERTUX_LEVEL" ;;
+    if [ $own = yes ]; then
+        set -- /usr/games/supertux2 --userdir "$home/supertux" --window "$PEERS_SUPERTUX_LEVEL"
+    else
+        set -- /usr/games/supertux2 --userdir "$home/supertux" --window --geometry 540x960 "$PEERS_SUPERTUX_LEVEL"
+    fi ;;
 sopwith)
     set -- /usr/games/sopwith -n ;;
 floor)
@@ -335,8 +187,10 @@ if [ -n "$win" ]; then
         pilot=$! ;;
     sopwith)
         sleep 1
-        xdotool windowmove "$win" 0 0
-        xdotool windowsize "$win" 540 960
+        if [ $own = no ]; then
+            xdotool windowmove "$win" 0 0
+            xdotool windowsize "$win" 540 960
+        fi
         sleep 1
         for i in 1 2 3 4; do press x; done
         press comma
@@ -355,12 +209,17 @@ from=$PEERS_WAIT
 [ "$name" = dustrac ] && from=$((from + 7))
 left=$(awk -v w="$from" -v e="$(elapsed)" 'BEGIN {print (w > e) ? w - e : 0}')
 sleep "$left"
-ticks() { awk '{print $14 + $15}' /proc/$pid/stat 2>/dev/null; }
+ticks() { awk '{print $14 + $15}' /proc/$1/stat 2>/dev/null; }
+# The display server this run has to itself: what the game makes it do counts too.
+xpid=
+for p in /proc/[0-9]*; do
+    case "$(tr '\0' ' ' 2>/dev/null <"$p/cmdline")" in "Xvfb $DISPLAY "*) xpid=${p#/proc/} && break ;; esac
+done
 shot() { [ -z "${PEERS_SHOTS:-}" ] || import -window root "$PEERS_SHOTS/$name-$PEERS_ROUND-$1.png" 2>/dev/null; }
 shot start
-t0=$(ticks); s0=$(date +%s.%N)
+t0=$(ticks "$pid"); x0=$(ticks "$xpid"); s0=$(date +%s.%N)
 sleep "$PEERS_SECS"
-t1=$(ticks); s1=$(date +%s.%N)
+t1=$(ticks "$pid"); x1=$(ticks "$xpid"); s1=$(date +%s.%N)
 rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status 2>/dev/null)
 shot end
 [ -n "${pilot:-}" ] && kill "$pilot" 2>/dev/null
@@ -369,9 +228,11 @@ for i in 1 2 3 4 5 6 7 8 9 10; do [ -d /proc/$pid ] || break; sleep 0.2; done
 kill -9 "$pid" 2>/dev/null
 wait "$launcher" 2>/dev/null
 # A game that ended before its measurement was over has no figures.
-[ -n "$t0" ] && [ -n "$t1" ] && [ -n "$rss" ] || { echo "? ? ${first:-?}"; exit 0; }
-echo "$t0 $t1 $s0 $s1 $rss $first" | awk -v hz="$(getconf CLK_TCK)" \
-    '{printf "%.1f %.1f %s\n", 100 * ($2 - $1) / hz / ($4 - $3), $5 / 1024, $6}'
+[ -n "$t0" ] && [ -n "$t1" ] && [ -n "$rss" ] || { echo "? ? ${first:-?} ?"; exit 0; }
+echo "$t0 $t1 $s0 $s1 $rss $first ${x0:-?} ${x1:-?}" | awk -v hz="$(getconf CLK_TCK)" '{
+    x = ($7 == "?" || $8 == "?") ? "?" : sprintf("%.1f", 100 * ($8 - $7) / hz / ($4 - $3))
+    printf "%.1f %.1f %s %s\n", 100 * ($2 - $1) / hz / ($4 - $3), $5 / 1024, $6, x
+}'
 EOF
 chmod +x "$work/run.sh"
 
@@ -399,9 +260,12 @@ add() {
     fi
 }
 add kestrun "Kestrun" "$PEERS_KESTRUN" "not built"
-add dustrac "Dust Racing 2D" /usr/games/dustrac-game "not installed (Debian package dustracing2d)"
-add supertux "SuperTux" "$PEERS_SUPERTUX_LEVEL" "not installed (Debian package supertux)"
-add sopwith "Sopwith" /usr/games/sopwith "not installed (Debian package sopwith)"
+add dustrac "Dust Racing 2D, 540x960" /usr/games/dustrac-game "not installed (Debian package dustracing2d)"
+add dustrac-own "Dust Racing 2D, its own size" /usr/games/dustrac-game "not installed (Debian package dustracing2d)"
+add supertux "SuperTux, 540x960" "$PEERS_SUPERTUX_LEVEL" "not installed (Debian package supertux)"
+add supertux-own "SuperTux, its own size" "$PEERS_SUPERTUX_LEVEL" "not installed (Debian package supertux)"
+add sopwith "Sopwith, 540x960" /usr/games/sopwith "not installed (Debian package sopwith)"
+add sopwith-own "Sopwith, its own 640x400" /usr/games/sopwith "not installed (Debian package sopwith)"
 add floor "floor: bare SDL2 window" "$work/floor" "not built"
 add floor-libs "floor + OpenAL, SDL_ttf, SDL_image" "$work/floor-libs" \
     "not built (libsdl2-ttf-dev, libsdl2-image-dev or libopenal-dev missing)"
@@ -415,31 +279,40 @@ while [ "$round" -le "$rounds" ]; do
     round=$((round + 1))
 done
 
-# Medians, then each beside Kestrun's: how many times more the other takes.
+# Medians (CPU, RSS, first frame, X server CPU, and the game's CPU with its X
+# server's), then each beside Kestrun's and beside the floor's.
 for c in $contestants; do
-    for f in 1 2 3; do
-        cut -d' ' -f$f "$work/$c.runs" | grep -v '?' | median
-    done | tr '\n' ' ' | awk '{for (i = 1; i <= 3; i++) printf (i < 3 ? "%s " : "%s\n"), \
-        ($i == "?") ? "?" : sprintf(i < 3 ? "%.1f" : "%.0f", $i)}' >"$work/$c.median"
+    awk '{print $1, $2, $3, $4, ($1 == "?" || $4 == "?") ? "?" : $1 + $4}' "$work/$c.runs" >"$work/$c.all"
+    for f in 1 2 3 4 5; do
+        cut -d' ' -f$f "$work/$c.all" | grep -v '?' | median
+    done | tr '\n' ' ' | awk '{for (i = 1; i <= 5; i++) printf (i < 5 ? "%s " : "%s\n"), \
+        ($i == "?") ? "?" : sprintf(i != 3 ? "%.1f" : "%.0f", $i)}' >"$work/$c.median"
 done
-kcpu='?' krss='?' kfirst='?'
-[ -f "$work/kestrun.median" ] && read -r kcpu krss kfirst <"$work/kestrun.median"
+kcpu='?' krss='?' kfirst='?' kx='?' kall='?'
+[ -f "$work/kestrun.median" ] && read -r kcpu krss kfirst kx kall <"$work/kestrun.median"
+fall='?' frss='?'
+[ -f "$work/floor.median" ] && read -r _ frss _ _ fall <"$work/floor.median"
 echo
 echo "Kestrun $(git rev-parse --short HEAD), $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
     "$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1)"
 later=
-case " $contestants " in *" dustrac "*) later=" (Dust Racing 2D from $((wait + 7)) s)" ;; esac
-echo "medians of $rounds interleaved runs under Xvfb, 540x960 windows; CPU and memory in play" \
-    "from $wait s$later for $secs s"
+case " $contestants " in *" dustrac"*) later=" (Dust Racing 2D from $((wait + 7)) s)" ;; esac
+echo "medians of $rounds interleaved runs under Xvfb; CPU (the game's, its X server's, both) and memory in play" \
+    "from $wait s$later for $secs s; the floor is the bare SDL2 window of the same runs"
 echo
-printf '%-36s %8s %8s %10s   %s\n' "contestant" "CPU %" "RSS MB" "1st frame" "Kestrun against it"
+printf '%-36s %7s %7s %7s %7s %10s  %-22s %s\n' "contestant" "CPU %" "X %" "both %" "RSS MB" "1st frame" \
+    "to the floor (both/RSS)" "Kestrun against it (both CPU, memory, first frame)"
 for c in $contestants; do
-    read -r cpu rss first <"$work/$c.median"
-    printf '%-36s %8s %8s %7s ms   ' "$(cat "$work/$c.label")" "$cpu" "$rss" "$first"
+    read -r cpu rss first x all <"$work/$c.median"
+    tofloor=$(awk -v a="$all" -v fa="$fall" -v r="$rss" -v fr="$frss" 'BEGIN {
+        printf "%s / %s", (a == "?" || fa == "?" || fa <= 0) ? "?" : sprintf("%.2fx", a / fa),
+            (r == "?" || fr == "?" || fr <= 0) ? "?" : sprintf("%.2fx", r / fr)
+    }')
+    printf '%-36s %7s %7s %7s %7s %7s ms  %-22s ' "$(cat "$work/$c.label")" "$cpu" "$x" "$all" "$rss" "$first" "$tofloor"
     if [ "$c" = kestrun ]; then
         echo "-"
     else
-        awk -v c="$cpu" -v kc="$kcpu" -v r="$rss" -v kr="$krss" -v f="$first" -v kf="$kfirst" 'BEGIN {
+        awk -v c="$all" -v kc="$kall" -v r="$rss" -v kr="$krss" -v f="$first" -v kf="$kfirst" 'BEGIN {
             print x(c, kc, "CPU", "less CPU", "more CPU") ", " x(r, kr, "memory", "less memory", "more memory") ", " \
                 x(f, kf, "first frame", "sooner first frame", "later first frame")
         }
@@ -451,7 +324,7 @@ for c in $contestants; do
     fi
 done
 echo
-echo "each run, in order (CPU %/RSS MB/first frame ms):"
+echo "each run, in order (CPU %/RSS MB/first frame ms/X server CPU %):"
 for c in $contestants; do
     printf '%-36s %s\n' "$(cat "$work/$c.label")" "$(tr ' ' '/' <"$work/$c.runs" | tr '\n' ' ')"
 done

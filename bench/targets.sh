@@ -3,8 +3,13 @@
 # measures now, from a Release build in build-release (configured and built
 # here). One core's worth of work each; the windowed figures need xvfb-run.
 #
-#   bench/targets.sh            all of it (about thirteen minutes: two 10-minute sessions side by side)
+#   bench/targets.sh            all of it (about sixteen minutes: two 10-minute sessions side by side)
 #   KESTRUN_TARGETS_SOAK=600 bench/targets.sh   also a soak of that many seconds
+#   KESTRUN_TARGETS_ROUNDS=5 bench/targets.sh   rounds of the windowed CPU figures (3)
+#
+# The windowed CPU figures count the game's X server with it and are held as
+# ratios to a bare SDL2 window (bench/floor.c) measured in the same rounds;
+# the browser site is measured when tools/build-web.sh has built it.
 #
 # Exit code 1 when a target is missed.
 set -eu
@@ -99,75 +104,122 @@ if [ $pause = yes ]; then
 else
     sleep "$wait"
 fi
-t0=$(awk '{print $14 + $15}' /proc/$pid/stat); s0=$(date +%s.%N)
+# The display server of this run: what the game makes it do counts as its own.
+xpid=
+for p in /proc/[0-9]*; do
+    case "$(tr '\0' ' ' 2>/dev/null <"$p/cmdline")" in "Xvfb $DISPLAY "*) xpid=${p#/proc/} && break ;; esac
+done
+ticks() { awk '{print $14 + $15}' /proc/$1/stat; }
+t0=$(ticks $pid); x0=$(ticks $xpid); s0=$(date +%s.%N)
 sleep "$secs"
-t1=$(awk '{print $14 + $15}' /proc/$pid/stat); s1=$(date +%s.%N)
+t1=$(ticks $pid); x1=$(ticks $xpid); s1=$(date +%s.%N)
 rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
 kill $pid; wait $pid 2>/dev/null
-echo "$t0 $t1 $s0 $s1 $rss" | awk -v hz="$(getconf CLK_TCK)" '{printf "%.1f %.1f\n", 100 * ($2 - $1) / hz / ($4 - $3), $5 / 1024}'
+echo "$t0 $t1 $s0 $s1 $rss $x0 $x1" | awk -v hz="$(getconf CLK_TCK)" \
+    '{printf "%.2f %.1f\n", 100 * ($2 - $1 + $7 - $6) / hz / ($4 - $3), $5 / 1024}'
 EOF
-    # memory.sh BIN DATA: the resident memory (MB) of a windowed race at 60 s and at 600 s.
+    # memory.sh BIN DATA: the resident memory (MB) of a windowed race at 60 s,
+    # 5 and 10 minutes, each the median of the samples of the 10 s before it
+    # (it moves by a few MB from second to second as pictures come and go).
     cat >"$work/memory.sh" <<'EOF'
 #!/bin/sh
 SDL_VIDEODRIVER= ALSOFT_DRIVERS=null "$1" --data-dir "$2" --autopilot >/dev/null 2>&1 &
 pid=$!
-sleep 60; a=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
-sleep 540; b=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
+at() {
+    while [ "$(awk '{print int($1)}' /proc/uptime)" -lt $((start + $1)) ]; do
+        [ "$(awk '{print int($1)}' /proc/uptime)" -lt $((start + $1 - 10)) ] ||
+            awk '/VmRSS/ {print $2}' /proc/$pid/status
+        sleep 1
+    done | sort -n | awk '{a[NR]=$1} END {printf "%.1f ", a[int((NR + 1) / 2)] / 1024}'
+}
+start=$(awk '{print int($1)}' /proc/uptime)
+at 60; at 300; at 600
 kill $pid; wait $pid 2>/dev/null
-echo "$a $b" | awk '{printf "%.1f %.1f\n", $1 / 1024, $2 / 1024}'
+echo
 EOF
     chmod +x "$work/window.sh" "$work/memory.sh"
     xvfb="xvfb-run -a -s \"-screen 0 1280x1024x24\""
     vx() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
     # The floor: a bare SDL2 window that fills and shows its 540x960 surface
-    # 60 times a second (bench/floor.c), measured alike before and after the
-    # game's figures. It reads 2.8 % on a quiet machine; a busy one raises it
-    # and the game's figures alike, so each CPU target also holds as a ratio
-    # to it (the limit over 2.8 %), which is the reading to trust then.
-    floor=
+    # 60 times a second (bench/floor.c), measured alike, round by round with
+    # the game's figures, so that the machine's load falls on both. Every CPU
+    # figure is the process's and its X server's together, the median of the
+    # rounds, and is held as a ratio to the floor's.
+    rounds=${KESTRUN_TARGETS_ROUNDS:-3}
+    floor=no
     # shellcheck disable=SC2046
     if command -v sdl2-config >/dev/null 2>&1 &&
         cc -O2 -o "$work/floor" bench/floor.c $(sdl2-config --cflags --libs) 2>/dev/null; then
-        floor=$(vx "$work/window.sh" "$work/floor" 3 20 "$(fresh)" | cut -d' ' -f1)
+        floor=yes
     fi
-    d=$(fresh)
-    menu=$(vx "$work/window.sh" "$bin" 3 20 "$d" | cut -d' ' -f1)
-    wstart=$(sed -n 's/.*"event":"startup".*"ms":\([0-9.]*\).*/\1/p' "$d/trace.jsonl" | head -n 1)
-    pause=
-    if command -v xdotool >/dev/null 2>&1; then
-        pause=$(vx "$work/window.sh" "$bin" 6 20 "$(fresh)" --pause --scene 1 | cut -d' ' -f1)
+    # first.sh FIRSTFRAME DATA BIN: the first frame seen from outside, from
+    # just before the start until the window shows something
+    # (bench/firstframe.c, as bench/peers.sh takes it).
+    cat >"$work/first.sh" <<'EOF'
+#!/bin/sh
+SDL_VIDEODRIVER= ALSOFT_DRIVERS=null "$1" "$2/first" "$3" --data-dir "$2" >/dev/null 2>&1 &
+launcher=$!
+until grep -q '^ms ' "$2/first" 2>/dev/null; do
+    kill -0 $launcher 2>/dev/null || break
+    sleep 0.02
+done
+pid=$(sed -n 's/^pid //p' "$2/first")
+[ -n "$pid" ] && kill "$pid"
+wait $launcher 2>/dev/null
+sed -n 's/^ms //p' "$2/first"
+EOF
+    chmod +x "$work/first.sh"
+    first=no
+    cc -O2 -o "$work/firstframe" bench/firstframe.c -lX11 2>/dev/null && first=yes
+    for f in floor menu pause race; do : >"$work/$f.cpu"; done
+    : >"$work/first.ms"
+    r=1
+    while [ $r -le "$rounds" ]; do
+        [ $floor = no ] || vx "$work/window.sh" "$work/floor" 3 20 "$(fresh)" | cut -d' ' -f1 >>"$work/floor.cpu"
+        vx "$work/window.sh" "$bin" 3 20 "$(fresh)" | cut -d' ' -f1 >>"$work/menu.cpu"
+        if command -v xdotool >/dev/null 2>&1; then
+            vx "$work/window.sh" "$bin" 6 20 "$(fresh)" --pause --scene 1 | cut -d' ' -f1 >>"$work/pause.cpu"
+        fi
+        # The race is under way by 15 s (the start, the countdown).
+        vx "$work/window.sh" "$bin" 15 20 "$(fresh)" --autopilot | cut -d' ' -f1 >>"$work/race.cpu"
+        r=$((r + 1))
+    done
+    if [ $first = yes ]; then
+        for i in 1 2 3 4 5; do
+            vx "$work/first.sh" "$work/firstframe" "$(fresh)" "$bin"
+        done | grep -v '?' >"$work/first.ms" || true
     fi
-    # The race is under way by 15 s (the start, the countdown).
-    race=$(vx "$work/window.sh" "$bin" 15 20 "$(fresh)" --autopilot | cut -d' ' -f1)
-    if [ -n "$floor" ]; then
-        after=$(vx "$work/window.sh" "$work/floor" 3 20 "$(fresh)" | cut -d' ' -f1)
-        floor=$(awk -v a="$floor" -v b="$after" 'BEGIN {printf "%.2f", (a + b) / 2}')
-    fi
-    # cpu TARGET LIMIT MEASURED COMMAND: met at the limit, or at its ratio to the floor.
+    fcpu=
+    [ -s "$work/floor.cpu" ] && fcpu=$(median <"$work/floor.cpu")
+    # cpu TARGET RATIO FILE COMMAND: the median against RATIO times the floor's.
     cpu() {
-        if [ -z "$3" ]; then
-            row "$1" "<= $2" "not measured (no xdotool)" no "-"
-        elif [ -z "$floor" ]; then
-            row "$1" "<= $2" "$3 (no floor: no SDL2 headers)" "$(le "$3" "$2")" "$4"
+        m=
+        [ -s "$3" ] && m=$(median <"$3")
+        if [ -z "$m" ]; then
+            row "$1" "<= ${2}x the floor" "not measured (no xdotool)" no "-"
+        elif [ -z "$fcpu" ]; then
+            row "$1" "<= ${2}x the floor" "$m (no floor: no SDL2 headers)" no "$4"
         else
-            limit=$(awk -v l="$2" 'BEGIN {printf "%.2f", l / 2.8}')
-            ratio=$(awk -v m="$3" -v f="$floor" 'BEGIN {printf "%.2f", (f > 0 ? m / f : 1e9)}')
-            ok=$(le "$3" "$2")
-            [ "$ok" = yes ] || ok=$(le "$ratio" "$limit")
-            row "$1" "<= $2, or ${limit}x the floor" "$3 (${ratio}x the floor's $floor)" "$ok" "$4"
+            ratio=$(awk -v m="$m" -v f="$fcpu" 'BEGIN {printf "%.2f", (f > 0 ? m / f : 1e9)}')
+            row "$1" "<= ${2}x the floor" "$m (${ratio}x the floor's $fcpu)" "$(le "$ratio" "$2")" "$4"
         fi
     }
-    cpu "windowed idle menu, CPU (% of a core)" 2 "$menu" "$xvfb $bin (20 s)"
-    cpu "windowed pause panel, CPU (% of a core)" 3 "$pause" "$xvfb $bin --scene 1, Escape (20 s)"
-    cpu "windowed race, CPU (% of a core)" 7 "$race" "$xvfb $bin --autopilot (from 15 s, 20 s)"
-    row "start-up, windowed, first frame shown (ms)" "<= 150" "${wstart:-?}" "$(le "${wstart:-1e9}" 150)" \
-        "$xvfb $bin --trace T (the startup event)"
+    # The menu and the pause panel keep the limits they had over a floor of
+    # 2.8 % (2 % and 3 %); the race may cost 1.8x a bare window.
+    cpu "windowed idle menu, CPU with its X server (%)" 0.71 "$work/menu.cpu" "$xvfb $bin (20 s)"
+    cpu "windowed pause panel, CPU with its X server (%)" 1.07 "$work/pause.cpu" \
+        "$xvfb $bin --scene 1, Escape (20 s)"
+    cpu "windowed race, CPU with its X server (%)" 1.8 "$work/race.cpu" "$xvfb $bin --autopilot (from 15 s, 20 s)"
+    wstart=
+    [ -s "$work/first.ms" ] && wstart=$(median <"$work/first.ms")
+    row "start-up, windowed, first frame seen from outside (ms)" "<= 150" "${wstart:-not measured (no libx11-dev)}" \
+        "$(le "${wstart:-1e9}" 150)" "$xvfb bench/firstframe.c OUT $bin (median of 5)"
     # Ten minutes: alongside the rest (one core each), but only once the CPU
     # figures above are in, which a second game and display would inflate.
     vx "$work/memory.sh" "$bin" "$(fresh)" >"$work/wmemory" &
     wmem=$!
 else
-    row "windowed CPU, memory and start-up" "<= 2/3/7 %, <= 45/46 MB, <= 150 ms" "not measured (no xvfb-run)" no "-"
+    row "windowed CPU, memory and start-up" "<= 0.71/1.07/1.8x the floor, <= 40 MB, <= 150 ms" "not measured (no xvfb-run)" no "-"
 fi
 
 # --- screenshots: the same bytes from run to run
@@ -189,6 +241,15 @@ same=$([ "$first" = "$second" ] && echo yes || echo no)
 row "screenshots (menu, race, game over) from run to run" "the same bytes" \
     "$([ $same = yes ] && echo same || echo DIFFERENT)" "$same" "tools/screenshots.sh twice"
 
+# --- the browser site: what a phone downloads, each file gzipped as a server sends it
+site=build-web/site
+if [ -d "$site" ]; then
+    gz=$(for f in "$site"/*; do gzip -9c "$f" | wc -c; done | awk '{s += $1} END {printf "%.2f", s / 1e6}')
+    row "browser site, gzipped (MB)" "<= 3.0" "$gz" "$(le "$gz" 3.0)" "tools/build-web.sh; gzip -9 each file of $site"
+else
+    row "browser site, gzipped (MB)" "<= 3.0" "not measured (no $site: tools/build-web.sh)" no "-"
+fi
+
 # --- memory: a 10-minute autopilot session, sampled every minute
 KESTRUN_MEMORY_LOG="$work/memory.log" "$bin" --headless --autopilot --seconds 600 --data-dir "$(fresh)" >/dev/null 2>&1
 peak=$(awk '{if ($3 > m) m = $3} END {printf "%.1f", m / 1024}' "$work/memory.log")
@@ -198,10 +259,12 @@ row "peak resident memory, 10-minute session (MB)" "<= 40" "$peak" "$(le "$peak"
 row "resident memory, minute 10 against minute 1 (MB)" "<= 1" "$drift" "$(le "$drift" 1)" "(the same run)"
 if [ -n "${wmem:-}" ]; then
     wait "$wmem"
-    read -r at60 at600 <"$work/wmemory"
-    row "windowed race, resident memory at 60 s (MB)" "<= 45" "$at60" "$(le "$at60" 45)" \
-        "$xvfb $bin --autopilot (VmRSS at 60 s)"
-    row "windowed race, resident memory at 10 minutes (MB)" "<= 46" "$at600" "$(le "$at600" 46)" "(the same run)"
+    read -r at60 at300 at600 <"$work/wmemory"
+    growth=$(awk -v a="$at60" -v b="$at600" 'BEGIN {printf "%.1f", b - a}')
+    row "windowed race, resident memory at 5 minutes (MB)" "<= 40" "$at300" "$(le "$at300" 40)" \
+        "$xvfb $bin --autopilot (VmRSS, median of the 10 s before)"
+    row "windowed race, growth from 60 s to 10 minutes (MB)" "<= 1.5" "$growth ($at60 to $at600)" \
+        "$(le "$growth" 1.5)" "(the same run)"
 fi
 
 # --- determinism: the same seed twice, and a recording of a whole level cycle

@@ -10,7 +10,7 @@ fail() { echo "install test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/kestrun share/kestrun/scenes/scene0.json share/kestrun/scenes/scene1.json share/kestrun/settings.json \
-         share/kestrun/clips/click.wav share/kestrun/sprites/road.png \
+         share/kestrun/clips/click.clip share/kestrun/sprites/road.png \
          share/applications/kestrun.desktop share/icons/hicolor/256x256/apps/kestrun.png; do
   [ -f "$prefix/$f" ] || fail "missing $f"
 done

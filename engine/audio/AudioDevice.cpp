@@ -204,10 +204,13 @@ std::size_t AudioDevice::renderFrames(std::size_t frames) {
 std::size_t AudioDevice::mix(std::size_t frames) {
     if (frames == 0) return 0;
     const std::size_t n = frames * static_cast<std::size_t>(format_.channels);
-    scratch_.assign(n, 0.0f);
+    // The mixer writes every sample it is asked for: only silence needs zeros.
+    scratch_.resize(n);
     if (ctx_ && ctx_->renderSamples) {
         ctx_->renderSamples(ctx_->device, scratch_.data(), static_cast<ALCsizei>(frames));
         limiter_.process(scratch_, format_.channels);
+    } else {
+        std::fill(scratch_.begin(), scratch_.end(), 0.0f);
     }
     framesRendered_ += frames;
     if (mode_ == Mode::Loopback) {

@@ -15,7 +15,11 @@ AudioSystem* AudioSystem::current() {
 std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& name) {
     if (name.empty()) return nullptr;
     std::filesystem::path dir = clipDir_.empty() ? World::current().assets().dataDir() / "clips" : clipDir_;
-    auto c = cache_.get(dir / (name + ".wav"));
+    // The game's clips are packed; a folder of plain WAV files works too.
+    std::filesystem::path file = dir / (name + ".clip");
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) file = dir / (name + ".wav");
+    auto c = cache_.get(file);
     if (!c) Log("sound: clip '" + name + "' could not be loaded from " + dir.string());
     return c;
 }

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-// The world's sound output: the device, the clips by name (data/clips/NAME.wav)
+// The world's sound output: the device, the clips by name (data/clips/NAME.clip, or NAME.wav)
 // and, for loopback output, mixing exactly one frame's worth of sound a frame.
 class AudioSystem : public Module {
   public:

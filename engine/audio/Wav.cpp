@@ -1,5 +1,7 @@
 #include "engine/audio/Wav.h"
 
+#include "engine/audio/PackedClip.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -177,9 +179,18 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string& error
         error = "cannot open " + path.string();
         return false;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (!decodeWav(bytes, out, error)) {
+    // In one read: byte by byte through the stream costs more than decoding.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (!bytes.empty() &&
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        error = "cannot read " + path.string();
+        return false;
+    }
+    // The game's own packed clips are read here too, whatever the file's name.
+    if (!(isPackedClip(bytes) ? unpackClip(bytes, out, error) : decodeWav(bytes, out, error))) {
         error = path.string() + ": " + error;
         return false;
     }

@@ -314,6 +314,16 @@ void Engine::step(float dt) {
         if (TraceOpen()) Trace("startup", {{"ms", startupMs_}});
     }
     if (memoryLog_) logMemory();
+#if defined(__GLIBC__)
+    // Freed pictures leave whole free pages inside the heaps (each thread's
+    // too), which glibc keeps resident: a race's memory would creep up over
+    // minutes. Handing them back every couple of seconds (of real time: a
+    // headless run goes through thousands of frames a second) keeps it flat.
+    if (auto now = std::chrono::steady_clock::now(); now >= nextTrim_) {
+        nextTrim_ = now + std::chrono::seconds(2);
+        malloc_trim(0);
+    }
+#endif
 }
 
 // <NAME>_MEMORY_LOG=FILE: one line a minute of the run's own clock (real

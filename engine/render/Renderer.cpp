@@ -36,13 +36,21 @@ constexpr uint64_t kTextMaxAge = 300;
 constexpr size_t kMaxTexts = 256;
 constexpr size_t kMaxTextBytes = 1u << 20;
 // Sprites scaled to their drawn size (software drawing only) are dropped when
-// unused for this many drawn frames, or oldest first past kMaxScaledBytes.
+// unused for this many drawn frames, or oldest first past kScaledScreens
+// whole screens of pixels (kMaxScaledBytes at most).
 constexpr uint64_t kScaledMaxAge = 120;
 constexpr size_t kMaxScaledBytes = 64u << 20;
+constexpr size_t kScaledScreens = 3;
 // A see-through copy up to this size keeps its transparency in its pixels (a
 // copy with an alpha change leaves the fast blend); bigger ones, which may be
 // fading a whole screen, would make a copy a frame.
 constexpr int kBakedAlphaMaxPixels = 512 * 512;
+// The pixels scaled copies are made from are kept at most this long after the
+// last new size (doubled each time they had to be decoded again, up to
+// kSettleDoublings times), and past kMaxSettlingBytes the longest unsized go
+// first: kept any longer, every picture a long race shows stays decoded.
+constexpr int kSettleDoublings = 3;
+constexpr size_t kMaxSettlingBytes = 3u << 20;
 
 Uint8 To8(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -322,13 +330,31 @@ struct Renderer::Impl {
     // Lets go of the pixels of sprites drawn only from scaled copies (or not
     // at all) that have not needed a new size for a while.
     void dropSettledPixels() {
+        size_t kept = 0;
         for (auto& [n, t] : sprites) {
             if (!t.pixels || !t.scales || t.tex) continue;
-            uint64_t settle = kScaledMaxAge << std::min(t.decoded, 8);
-            if (frame - t.sizedAt <= settle) continue;
+            uint64_t settle = kScaledMaxAge << std::min(t.decoded, kSettleDoublings);
+            if (frame - t.sizedAt <= settle) {
+                kept += BytesOf(*t.pixels);
+                continue;
+            }
             SDL_FreeSurface(t.pixels);
             t.pixels = nullptr;
         }
+        while (kept > kMaxSettlingBytes) {
+            Tex* oldest = nullptr;
+            for (auto& [n, t] : sprites)
+                if (t.pixels && t.scales && !t.tex && t.sizedAt != frame &&
+                    (!oldest || t.sizedAt < oldest->sizedAt))
+                    oldest = &t;
+            if (!oldest) break; // all sized this very frame
+            kept -= BytesOf(*oldest->pixels);
+            SDL_FreeSurface(oldest->pixels);
+            oldest->pixels = nullptr;
+        }
+    }
+    static size_t BytesOf(const SDL_Surface& s) {
+        return static_cast<size_t>(s.pitch) * static_cast<size_t>(s.h);
     }
 
     SDL_Texture* textureOf(const Tex& t) {
@@ -612,7 +638,10 @@ struct Renderer::Impl {
                 ++it;
             }
         }
-        while (scaledBytes > kMaxScaledBytes) {
+        // A few screens' worth: what is on screen now, and what just left it.
+        const size_t screen = static_cast<size_t>(std::max(w, 1)) * static_cast<size_t>(std::max(h, 1)) * 4;
+        const size_t budget = std::min(kMaxScaledBytes, kScaledScreens * screen);
+        while (scaledBytes > budget) {
             auto oldest = scaled.begin();
             for (auto it = scaled.begin(); it != scaled.end(); ++it)
                 if (it->second.used < oldest->second.used) oldest = it;

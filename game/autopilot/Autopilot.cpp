@@ -1,6 +1,7 @@
 #include "game/autopilot/Autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -37,7 +38,7 @@ constexpr int kVideoFrames = 60 * 12, kAdTapEvery = 30;
 constexpr int kSoakPauseEvery = 60 * 40, kSoakPauseFrames = 90;
 
 struct Kind {
-    const char* tag;
+    std::string_view tag;
     float halfWidth, halfLength, weight;
     bool traffic; // drives with the traffic, else fixed to the road
 };
@@ -54,14 +55,14 @@ constexpr Kind kKinds[] = {
 // the largest x of a wall left of the centre, the smallest of one right of it.
 // The outline's extreme within a band lies on a corner inside it or where an
 // edge crosses the band's top or bottom.
-void Reach(const std::vector<Vec2>& outline, Vec2 at, float y0, float y1, float& left, float& right) {
+void Reach(const std::vector<Vec2>& outline, float y0, float y1, float& left, float& right) {
     float lo = 1e30f, hi = -1e30f;
     auto take = [&](float x) {
         lo = std::min(lo, x);
         hi = std::max(hi, x);
     };
     for (size_t i = 0; i < outline.size(); ++i) {
-        Vec2 a = outline[i] + at, b = outline[(i + 1) % outline.size()] + at;
+        Vec2 a = outline[i], b = outline[(i + 1) % outline.size()];
         if (a.y >= y0 && a.y <= y1) take(a.x);
         for (float y : {y0, y1})
             if ((a.y - y) * (b.y - y) < 0) take(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
@@ -318,11 +319,17 @@ void Autopilot::RoadEdges(Vec2 car, float speed) {
         if (!w.collider->enabled || !w.obj->activeInHierarchy()) continue;
         Vec3 p3 = w.obj->transform().position();
         Vec2 p{p3.x, p3.y};
-        if (p.y + w.maxY < first || p.y + w.minY > last) continue;
+        float top = p.y + w.maxY, bottom = p.y + w.minY;
+        if (top < first || bottom > last) continue;
+        placed_.resize(w.outline.size());
+        for (size_t i = 0; i < placed_.size(); ++i)
+            placed_[i] = w.outline[i] + p;
         for (int r = 0; r < kRows; ++r) {
             float y = car.y + speed * kStep * static_cast<float>(r * kRowEvery);
-            Reach(w.outline, p, y - height / 2, y + height / 2, left_[static_cast<size_t>(r)],
-                  right_[static_cast<size_t>(r)]);
+            float y0 = y - height / 2, y1 = y + height / 2;
+            // A row the piece does not reach has nothing to say about it.
+            if (top < y0 || bottom > y1) continue;
+            Reach(placed_, y0, y1, left_[static_cast<size_t>(r)], right_[static_cast<size_t>(r)]);
         }
     }
 }
@@ -382,6 +389,17 @@ void Autopilot::Drive() {
     float cans = 0;
     for (const Obstacle& o : things)
         if (o.weight < 0) cans += 1.5f * o.weight;
+    // What every line meets at each step but its own x.
+    struct StepAhead {
+        float reach, urgency;
+        size_t row;
+    };
+    std::array<StepAhead, kSteps> steps;
+    for (int k = 0; k < kSteps; ++k) {
+        float t = kStep * static_cast<float>(k);
+        steps[static_cast<size_t>(k)] = {lateral * std::max(0.0f, t - frame), 1.5f - 0.5f * t / kHorizon,
+                                         static_cast<size_t>(std::min(k / kRowEvery, kRows - 1))};
+    }
     // Lines near the last choice first: a good best early drops more lines.
     int from = std::clamp(static_cast<int>(std::lround((target_ - kLineMin) / kLineStep)), 0, lines - 1);
     int bestIndex = lines;
@@ -391,15 +409,17 @@ void Autopilot::Drive() {
         float line = kLineMin + kLineStep * static_cast<float>(i);
         // Moving is cheap but not free, and a line kept from the last frame stops dithering.
         float cost = 0.3f * std::fabs(line - at.x) + 0.2f * std::fabs(line - target_);
+        // Already dearer than the best before its first step: nothing it meets costs less than nothing.
+        if (cost + cans > bestCost || (cost + cans == bestCost && i > bestIndex)) continue;
         std::fill(severity.begin(), severity.end(), 0.0f);
         float met = 0;
         bool dropped = false;
         for (int k = 0; k < kSteps; ++k) {
-            float t = kStep * static_cast<float>(k);
-            float reach = lateral * std::max(0.0f, t - frame);
+            const StepAhead& ahead = steps[static_cast<size_t>(k)];
+            float reach = ahead.reach;
             float x = at.x + std::clamp(line - at.x, -reach, reach);
-            float urgency = 1.5f - 0.5f * t / kHorizon; // what is near is surer
-            size_t r = static_cast<size_t>(std::min(k / kRowEvery, kRows - 1));
+            float urgency = ahead.urgency;
+            size_t r = ahead.row;
             if (k % kRowEvery == 0) {
                 float clearance = std::min(x - kCarHalfWidth - left_[r], right_[r] - x - kCarHalfWidth);
                 if (clearance < 0.04f) {

@@ -89,7 +89,8 @@ class Autopilot : public engine::Component {
     std::vector<Obstacle> things_;
     std::vector<std::vector<Near>> nearAt_;
     std::vector<float> severity_, when_;
-    std::vector<float> left_, right_; // road edges at the rows ahead
+    std::vector<float> left_, right_;  // road edges at the rows ahead
+    std::vector<engine::Vec2> placed_; // a wall's outline where it stands now
     float target_ = 0;
     int side_ = 0;
 };

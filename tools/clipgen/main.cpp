@@ -1,6 +1,7 @@
 // Synthesises the game's sound clips: 44.1 kHz mono 16-bit WAV files, the same bytes on every run.
 //   kestrun_clipgen OUT_DIR [NAME...]
 
+#include "engine/audio/PackedClip.h"
 #include "engine/audio/Wav.h"
 
 #include <algorithm>
@@ -500,8 +501,15 @@ int main(int argc, char** argv) {
     for (const auto& c : clips()) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
         const Buffer b = c.make();
-        const auto path = out / (std::string(c.name) + ".wav");
-        if (!engine::writeWav(path, b, kRate, 1, engine::SampleType::Int16)) {
+        // Packed: the same 16-bit samples a WAV would hold, in about half its bytes.
+        engine::WavData sound;
+        sound.sampleRate = kRate;
+        sound.channels = 1;
+        sound.sourceBits = 16;
+        for (float v : b)
+            sound.samples.push_back(engine::floatToInt16(v));
+        const auto path = out / (std::string(c.name) + ".clip");
+        if (!engine::writePackedClip(path, sound)) {
             std::fprintf(stderr, "kestrun_clipgen: cannot write %s\n", path.string().c_str());
             return 1;
         }

@@ -68,6 +68,7 @@
     print: function (t) { console.log(t); },
     printErr: function (t) { console.warn(t); },
     setStatus: function (t) {
+      if (/^Running/.test(t)) t = ''; // the game's first frame is on its way: nothing over it
       status.textContent = t;
       status.style.display = t ? 'block' : 'none';
     },

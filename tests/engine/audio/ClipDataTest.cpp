@@ -29,7 +29,7 @@ const ClipExpectation kClips[] = {
 TEST(ClipDataTest, EveryClipIsShortMonoAndStartsAndEndsWithoutAClick) {
     for (const auto& c : kClips) {
         const auto path =
-            std::filesystem::path(KESTRUN_TEST_DATA_DIR) / "clips" / (std::string(c.name) + ".wav");
+            std::filesystem::path(KESTRUN_TEST_DATA_DIR) / "clips" / (std::string(c.name) + ".clip");
         engine::WavData wav;
         std::string error;
         ASSERT_TRUE(engine::readWav(path, wav, error)) << error;

@@ -14,7 +14,7 @@ namespace {
 std::vector<float> Clip(const std::string& name) {
     engine::WavData wav;
     std::string error;
-    EXPECT_TRUE(engine::readWav(GameDataFolder() / "clips" / (name + ".wav"), wav, error)) << error;
+    EXPECT_TRUE(engine::readWav(GameDataFolder() / "clips" / (name + ".clip"), wav, error)) << error;
     std::vector<float> out;
     for (auto s : wav.samples)
         out.push_back(static_cast<float>(s) / 32768.0f);

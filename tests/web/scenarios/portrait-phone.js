@@ -34,9 +34,21 @@ exports.run = async ({ url, out }) => {
   const phone = await launch({ width: W, height: H, scale: 3 });
   const { page, cdp, errors } = phone;
   try {
+    // Every change of the page's status line, with its time: what a player saw when.
+    await page.evaluateOnNewDocument(function () {
+      window.statusLog = [];
+      new MutationObserver(function () {
+        var s = document.getElementById('status');
+        if (s) window.statusLog.push([performance.now(), s.style.display === 'none' ? '' : s.textContent]);
+      }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+    });
     await page.goto(url, { waitUntil: 'load' });
     const first = await openGame(page);
     console.log('first frame ' + first.firstFrame.toFixed(0) + ' ms after navigation started');
+    // The status line as it stood when the first frame was drawn.
+    const statusShown = await page.evaluate(
+      'statusLog.filter(function (e) { return e[0] <= Module.engineFirstFrameMs; }).map(function (e) { return e[1]; }).pop() || ""');
+    check(!statusShown, 'no status text over the first frame' + (statusShown ? ' (' + statusShown + ')' : ''));
     check(!(await tiltChosen(page, path.join(out, 'menu.png'))), 'the menu starts with TOUCH chosen');
 
     await tap(cdp, 0.666 * W, 0.566 * H); // TILT
