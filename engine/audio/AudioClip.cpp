@@ -3,8 +3,8 @@
 #include "engine/audio/AlContext.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Wav.h"
+#include "engine/core/Log.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace engine {
@@ -79,7 +79,7 @@ std::shared_ptr<const AudioClip> ClipCache::get(const std::filesystem::path& pat
     if (auto it = clips_.find(key); it != clips_.end()) return it->second;
     std::string error;
     std::shared_ptr<const AudioClip> clip = AudioClip::load(ctx_, path, &error);
-    if (!clip) std::fprintf(stderr, "sound: %s\n", error.c_str());
+    if (!clip) Log("sound: " + error);
     clips_.emplace(key, clip);
     return clip;
 }

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioDevice.h"
 
 #include "engine/audio/AlContext.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,10 +152,10 @@ AudioDevice AudioDevice::openSystem(const char* deviceName) {
         return AudioDevice(Mode::System, f, std::move(c));
     }
     if (deviceName)
-        std::fprintf(stderr, "sound: the output device \"%s\" could not be opened; running without sound\n",
-                     deviceName);
+        Log(std::string("sound: the output device \"") + deviceName +
+            "\" could not be opened; running without sound");
     else
-        std::fprintf(stderr, "sound: no output device could be opened; running without sound\n");
+        Log("sound: no output device could be opened; running without sound");
     c.reset();
     return openSilent();
 }
@@ -163,8 +164,8 @@ AudioDevice AudioDevice::openLoopback(const AudioFormat& format) {
     const AudioFormat f = checkedFormat(format);
     auto c = openLoopbackContext(f);
     if (!c->context)
-        std::fprintf(stderr, "sound: the loopback mixer could not be opened at %d Hz; capturing silence\n",
-                     f.sampleRate);
+        Log("sound: the loopback mixer could not be opened at " + std::to_string(f.sampleRate) +
+            " Hz; capturing silence");
     return AudioDevice(Mode::Loopback, f, std::move(c));
 }
 
