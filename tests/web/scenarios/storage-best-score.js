@@ -7,17 +7,16 @@ const { storedProgress } = require('../storage');
 
 const W = 390, H = 844;
 
-// What the screen shows at the end of a race, read from three points: the
-// interstitial's dark backdrop over the verge, or the game-over panel's navy
-// across the road.
+// What the screen shows at the end of a race: an advertisement holds the
+// game's input while it is up; the game-over panel is navy across the road.
 async function ending(page) {
+  if (await page.evaluate('Module.engineInputCaptured === true')) return 'interstitial';
   const png = decodePng(await page.screenshot());
   const at = (x, y) => {
     const i = (Math.floor(y * png.height) * png.width + Math.floor(x * png.width)) * 4;
     return [png.px[i], png.px[i + 1], png.px[i + 2]];
   };
   const navy = ([r, g, b]) => r < 45 && g < 50 && b > 30 && b < 80 && b > r + 15;
-  if (navy(at(0.013, 0.5))) return 'interstitial';
   if ([0.2, 0.5, 0.8].every(x => navy(at(x, 0.55)))) return 'game over';
   return '';
 }
