@@ -169,19 +169,14 @@ struct Renderer::Impl {
 
     // sprite textures
     const Tex* sprite(const std::string& name, const std::filesystem::path& dataDir);
-
     SDL_Surface* decode(const std::string& name, const std::filesystem::path& dataDir, bool* builtin);
-
     // A scaling sprite's pixels, decoded again if they were let go.
     SDL_Surface* pixelsOf(const Tex& t);
-
     // Lets go of the pixels of sprites drawn only from scaled copies (or not
     // at all) that have not needed a new size for a while.
     void dropSettledPixels();
     static size_t BytesOf(const SDL_Surface& s);
-
     SDL_Texture* textureOf(const Tex& t);
-
     const Tex* sprite(const std::string& name);
     // Drops a sprite's texture and everything made from it.
     void forget(Tex& t);
@@ -189,32 +184,25 @@ struct Renderer::Impl {
     // text
     static size_t BytesOf(const TextTex& t);
     void chooseFonts();
-
     TTF_Font* font(bool bold, int px, int outline, std::string* keyOut);
-
     // Lines are rendered in their colour: copies need no colour change then,
     // which keeps the software blend on its fast path.
     const TextTex* textLine(TTF_Font* f, const std::string& fontKey, const std::string& line, Color c);
-
     // The lines a text breaks into in a box this wide, kept while in use.
     const std::vector<std::string>& wrappedLines(const std::string& text, float width, bool wrap,
                                                  TTF_Font* font, const std::string& fontKey);
-
     // A text line with its top left at (x, y), faded by alpha.
     void copyText(const TextTex& t, float x, float y, float alpha);
     void evictTexts();
 
     // software drawing
     static ScaledKey KeyOf(const Tex* of, int sw, int sh, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
-
     SoftImage* scaledFor(const Tex& t, int sw, int sh, Uint8 r, Uint8 g, Uint8 b, Uint8 a = 255);
-
     // Software drawing: the surface the frame is drawn on, with everything
     // SDL's renderer was given before now on it.
     SDL_Surface* canvas();
     SDL_Rect clip() const { return {viewX, 0, viewW, h}; }
     void findCovers();
-
     // Calls draw(clip) for each stretch of rows [from, to) nothing drawn later hides.
     template <class Draw> void unhidden(int from, int to, Draw&& draw) {
         SDL_Rect c = clip();
@@ -239,12 +227,9 @@ struct Renderer::Impl {
         c.h = to - at;
         draw(c);
     }
-
     // The colour and alpha change a copy would make, as SDL makes it (x * mod / 255).
     static void Tint(SDL_Surface* s, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
-
     static SDL_Surface* MakeSurfaceLike(const SDL_Surface* like, int sw, int sh);
-
     void evictScaled();
 
     // the draw list
@@ -253,17 +238,14 @@ struct Renderer::Impl {
     // Whether opaque, unturned sprites cover every pixel (the road does): then
     // clearing first is a whole screen written for nothing.
     bool covered();
-
     void drawWorld(World& world);
 
     // painting
     void execute(Renderer& r);
-
     void fill(SDL_FRect f, Color c);
     // A sprite into dst; fill < 1 shows only its left part (a gauge).
     void copySprite(const Tex& t, SDL_FRect dst, float fill, Color c, double angle = 0,
                     SDL_RendererFlip flip = SDL_FLIP_NONE);
-
     void copy(SDL_Texture* tex, const SDL_Rect* src, SDL_FRect dst, Color c, double angle = 0,
               SDL_RendererFlip flip = SDL_FLIP_NONE, bool opaque = false);
 };
