@@ -1,0 +1,232 @@
+// Text: fonts, rendered lines kept while in use, and laying out a text in its box.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <span>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/RendererImpl.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Text lines unused for this many drawn frames are dropped, and sooner when
+// the cache grows past kMaxTexts lines or kMaxTextBytes (a score that changes
+// every frame: each of its lines is a picture of its own).
+constexpr uint64_t kTextMaxAge = 300;
+constexpr size_t kMaxTexts = 256;
+constexpr size_t kMaxTextBytes = 1u << 20;
+
+bool ContainsBold(const std::string& path) {
+    return path.find("Bold") != std::string::npos;
+}
+
+} // namespace
+
+size_t Renderer::Impl::BytesOf(const TextTex& t) {
+    return static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4;
+}
+
+void Renderer::Impl::chooseFonts() {
+    fontsChosen = true;
+    std::vector<std::string> found;
+    std::error_code ec;
+    if (lastWorld) {
+        auto dir = lastWorld->assets().dataDir() / "fonts";
+        for (auto& e : std::filesystem::directory_iterator(dir, ec))
+            if (e.path().extension() == ".ttf") found.push_back(e.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    for (auto& f : found) {
+        if (regularFont.empty() && !ContainsBold(f)) regularFont = f;
+        if (boldFont.empty() && ContainsBold(f)) boldFont = f;
+    }
+    if (regularFont.empty()) regularFont = boldFont;
+    if (boldFont.empty()) boldFont = regularFont;
+    if (regularFont.empty()) regularFont = boldFont = kFallbackFont;
+}
+
+TTF_Font* Renderer::Impl::font(bool bold, int px, int outline, std::string* keyOut) {
+    if (!fontsChosen) chooseFonts();
+    const std::string& path = bold ? boldFont : regularFont;
+    int style = (bold && !ContainsBold(path)) ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
+    auto key = std::make_tuple(path, px, style, outline);
+    *keyOut =
+        path + '|' + std::to_string(px) + '|' + std::to_string(style) + '|' + std::to_string(outline) + '|';
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(path.c_str(), px);
+    if (!f)
+        Log("font '" + path + "' does not open: " + TTF_GetError());
+    else {
+        TTF_SetFontStyle(f, style);
+        TTF_SetFontOutline(f, outline);
+    }
+    return fonts[key] = f;
+}
+
+auto Renderer::Impl::textLine(TTF_Font* f, const std::string& fontKey, const std::string& line, Color c)
+    -> const TextTex* {
+    SDL_Color fg{To8(c.r), To8(c.g), To8(c.b), 255};
+    std::string key = fontKey;
+    key += static_cast<char>(fg.r);
+    key += static_cast<char>(fg.g);
+    key += static_cast<char>(fg.b);
+    key += line;
+    auto it = texts.find(key);
+    if (it != texts.end()) {
+        it->second.used = frame;
+        return &it->second;
+    }
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), fg);
+    if (!s) return nullptr;
+    TextTex t;
+    t.w = s->w;
+    t.h = s->h;
+    t.used = frame;
+    if (software) {
+        t.soft = std::make_unique<SoftImage>(s);
+    } else {
+        t.tex = SDL_CreateTextureFromSurface(sdl, s);
+        SDL_FreeSurface(s);
+        if (!t.tex) return nullptr;
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    }
+    textBytes += BytesOf(t);
+    return &(texts[key] = std::move(t));
+}
+
+const std::vector<std::string>& Renderer::Impl::wrappedLines(const std::string& text, float width, bool wrap,
+                                                             TTF_Font* font, const std::string& fontKey) {
+    std::string layoutKey = fontKey;
+    layoutKey += wrap ? 'w' : 'n';
+    layoutKey +=
+        std::to_string(static_cast<long>(std::floor(width))) + '|' + text; // widths are compared whole
+    auto found = layouts.find(layoutKey);
+    if (found == layouts.end()) {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (;;) {
+            size_t nl = text.find('\n', start);
+            std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            int tw = 0, th = 0;
+            if (!wrap || para.empty() ||
+                (TTF_SizeUTF8(font, para.c_str(), &tw, &th) == 0 && static_cast<float>(tw) <= width)) {
+                lines.push_back(para);
+            } else {
+                std::string cur;
+                size_t p = 0;
+                while (p <= para.size()) {
+                    size_t sp = para.find(' ', p);
+                    std::string word = para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
+                    std::string trial = cur.empty() ? word : cur + ' ' + word;
+                    if (!cur.empty() && TTF_SizeUTF8(font, trial.c_str(), &tw, &th) == 0 &&
+                        static_cast<float>(tw) > width) {
+                        lines.push_back(cur);
+                        cur = word;
+                    } else {
+                        cur = trial;
+                    }
+                    if (sp == std::string::npos) break;
+                    p = sp + 1;
+                }
+                lines.push_back(cur);
+            }
+            if (nl == std::string::npos) break;
+            start = nl + 1;
+        }
+        found = layouts.emplace(std::move(layoutKey), Impl::Layout{std::move(lines), 0}).first;
+    }
+    found->second.used = frame;
+    return found->second.lines;
+}
+
+void Renderer::Impl::copyText(const TextTex& t, float x, float y, float alpha) {
+    if (t.soft) {
+        // Placed as SDL's software renderer places a copy: whole pixels, toward zero.
+        const int tx = viewX + static_cast<int>(x), ty = static_cast<int>(y);
+        SDL_Surface* on = canvas();
+        unhidden(ty, ty + t.h, [&](SDL_Rect c) { t.soft->draw(on, c, tx, ty, nullptr, true, To8(alpha)); });
+    } else
+        copy(t.tex, nullptr, {x, y, static_cast<float>(t.w), static_cast<float>(t.h)}, Color{1, 1, 1, alpha});
+}
+
+void Renderer::Impl::evictTexts() {
+    bool crowded = layouts.size() > kMaxTexts;
+    for (auto it = layouts.begin(); it != layouts.end();) {
+        if (frame - it->second.used > kTextMaxAge || (crowded && it->second.used != frame))
+            it = layouts.erase(it);
+        else
+            ++it;
+    }
+    bool full = texts.size() > kMaxTexts || textBytes > kMaxTextBytes;
+    for (auto it = texts.begin(); it != texts.end();) {
+        if (frame - it->second.used > kTextMaxAge || (full && it->second.used != frame)) {
+            textBytes -= BytesOf(it->second);
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+            it = texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t Renderer::textCacheSize() const {
+    return impl_->texts.size();
+}
+
+void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) {
+    Impl& m = *impl_;
+    const int px = std::max(1, static_cast<int>(std::lround(st.pixelSize)));
+    std::string fontKey;
+    TTF_Font* font = m.font(st.bold, px, 0, &fontKey);
+    if (!font) return;
+
+    // Lines: the text's own breaks, then greedy word wrap to the width; the
+    // same text in the same box breaks the same way, so that is kept. A label
+    // that neither wraps nor breaks is its own one line.
+    std::span<const std::string> lines;
+    if (!st.wrap && text.find('\n') == std::string::npos)
+        lines = {&text, 1};
+    else
+        lines = m.wrappedLines(text, r.width, st.wrap, font, fontKey);
+
+    const int row = static_cast<int>(st.alignment) / 3, col = static_cast<int>(st.alignment) % 3;
+    const float skip = static_cast<float>(TTF_FontLineSkip(font));
+    const float block = skip * static_cast<float>(lines.size());
+    const float top = m.sdlY(r.y, r.height);
+    float y = row == 0 ? top : row == 1 ? top + (r.height - block) / 2 : top + r.height - block;
+    const int outline = static_cast<int>(std::lround(st.outlineWidth));
+    std::string outlineKey;
+    TTF_Font* outlineFont = outline > 0 ? m.font(st.bold, px, outline, &outlineKey) : nullptr;
+    for (const std::string& line : lines) {
+        if (!line.empty()) {
+            const Impl::TextTex* t = m.textLine(font, fontKey, line, st.color);
+            if (t) {
+                float x = col == 0   ? r.x
+                          : col == 1 ? r.x + (r.width - static_cast<float>(t->w)) / 2
+                                     : r.xMax() - static_cast<float>(t->w);
+                // Whole pixels keep glyphs sharp.
+                x = std::round(x);
+                float yy = std::round(y);
+                if (st.shadowOffset.x != 0 || st.shadowOffset.y != 0)
+                    if (const Impl::TextTex* sh = m.textLine(font, fontKey, line, st.shadowColor))
+                        m.copyText(*sh, x + st.shadowOffset.x, yy - st.shadowOffset.y, st.shadowColor.a);
+                if (outlineFont)
+                    if (const Impl::TextTex* o = m.textLine(outlineFont, outlineKey, line, st.outlineColor)) {
+                        auto ol = static_cast<float>(outline);
+                        m.copyText(*o, x - ol, yy - ol, st.outlineColor.a);
+                    }
+                m.copyText(*t, x, yy, st.color.a);
+            }
+        }
+        y += skip;
+    }
+}
+
+} // namespace engine
