@@ -10,24 +10,16 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/support/SolidPng.h"
 #include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
 
-std::string SolidPng(int w, int h) {
-    Bitmap b;
-    b.width = w;
-    b.height = h;
-    b.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 77);
-    testsupport::TempFolder t;
-    EXPECT_TRUE(b.savePng(t / "i.png"));
-    std::ifstream in(t / "i.png", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::SolidPng;
 
 TEST(ImageDecode, WithinItsTimeOnAThreadOrAtOnce) {
-    const std::string png = SolidPng(256, 256);
+    const std::string png = SolidPng(256, 256, 77);
     for (bool threaded : {true, false}) {
         SCOPED_TRACE(threaded ? "on a thread" : "at once");
         std::shared_ptr<ImageDecode> d = StartImageDecode(png, {512, 5.0}, threaded);

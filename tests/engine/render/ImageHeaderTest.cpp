@@ -13,24 +13,13 @@
 #include "engine/render/Bitmap.h"
 #include "engine/render/Renderer.h"
 #include "tests/support/Printers.h"
+#include "tests/support/SolidPng.h"
 
 using namespace engine;
 
 namespace {
 
-std::string Png(int w, int h) {
-    Bitmap b;
-    b.width = w;
-    b.height = h;
-    b.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 200);
-    auto path =
-        std::filesystem::temp_directory_path() / ("kestrun_header_" + std::to_string(getpid()) + ".png");
-    EXPECT_TRUE(b.savePng(path));
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    std::filesystem::remove(path);
-    return bytes;
-}
+using testsupport::SolidPng;
 
 // The same PNG declaring another size in its header (its checksum no longer fits).
 std::string Declaring(std::string png, unsigned w, unsigned h) {
@@ -55,7 +44,7 @@ std::string Jpeg(int sof, int w, int h) {
 }
 
 TEST(ImageHeader, ReadsTheDeclaredSizeOfPngAndJpegOnly) {
-    const std::string small = Png(3, 2);
+    const std::string small = SolidPng(3, 2);
     struct Case {
         const char* what;
         std::string bytes;
@@ -87,11 +76,11 @@ TEST(ImageHeader, ReadsTheDeclaredSizeOfPngAndJpegOnly) {
 
 TEST(ImageHeader, ARegisteredSpriteOverItsSizeIsRefusedUndecoded) {
     std::unique_ptr<Renderer> r = Renderer::Offscreen(64, 64);
-    EXPECT_TRUE(r->registerSprite("icon512", Png(512, 512), 512));
+    EXPECT_TRUE(r->registerSprite("icon512", SolidPng(512, 512), 512));
     EXPECT_EQ(r->spriteSize("icon512"), (Vec2{512, 512}));
-    EXPECT_FALSE(r->registerSprite("tall", Png(1, 513), 512));
+    EXPECT_FALSE(r->registerSprite("tall", SolidPng(1, 513), 512));
     // Decoding these would take gigabytes; the header alone refuses them.
-    EXPECT_FALSE(r->registerSprite("huge", Declaring(Png(1, 1), 30000, 30000), 512));
+    EXPECT_FALSE(r->registerSprite("huge", Declaring(SolidPng(1, 1), 30000, 30000), 512));
     EXPECT_FALSE(r->registerSprite("huge", Jpeg(0xC0, 30000, 30000), 512));
     EXPECT_EQ(r->spriteSize("huge"), (Vec2{0, 0}));
 }

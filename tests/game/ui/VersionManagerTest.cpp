@@ -17,6 +17,7 @@
 #include "game/ui/VersionManager.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/Seams.h"
+#include "tests/support/SolidPng.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -255,17 +256,7 @@ std::string PngDeclaring(unsigned w, unsigned h) {
     return png;
 }
 
-// A real PNG of one colour.
-std::string SolidPng(int w, int h) {
-    engine::Bitmap b;
-    b.width = w;
-    b.height = h;
-    b.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 90);
-    testsupport::TempFolder t;
-    EXPECT_TRUE(b.savePng(t / "solid.png"));
-    std::ifstream in(t / "solid.png", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::SolidPng;
 
 std::string Be32(uint32_t v) {
     return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
