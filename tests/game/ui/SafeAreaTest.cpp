@@ -22,6 +22,7 @@
 #include "game/frontend/AdsManager.h"
 #include "game/services/AdsSetup.h"
 #include "game/ui/GUIManager.h"
+#include "tests/game/ui/Misplaced.h"
 
 namespace {
 
@@ -33,42 +34,8 @@ struct Device {
     friend void PrintTo(const Device& d, std::ostream* os) { *os << d.name; }
 };
 
-float Banner() {
-    return AdsManager::Instance ? AdsManager::Instance->GetBannerHeight() : 0.0f;
-}
-
-// What reaches into the device's edges or under the banner, one line each (y up).
-std::string Misplaced(HeadlessGame& g, const std::string& where) {
-    const engine::Screen& s = g.world().screen();
-    const float slack = 0.5f, floor = s.safe.bottom + Banner();
-    std::ostringstream bad;
-    for (const auto& o : g.world().objects()) {
-        if (o->destroying() || !o->activeInHierarchy()) continue;
-        const auto* rt = o->GetComponent<engine::RectTransform>();
-        const auto* button = o->GetComponent<engine::Button>();
-        const auto* text = o->GetComponent<engine::Text>();
-        if (!rt || !((button && button->usable()) || (text && !text->text.empty()))) continue;
-        const engine::Rect r = rt->screenRect();
-        if (r.x < s.safe.left - slack || r.xMax() > static_cast<float>(s.width) - s.safe.right + slack ||
-            r.yMax() > static_cast<float>(s.height) - s.safe.top + slack)
-            bad << where << ": " << o->name() << " reaches into the device's edges (" << r.x << "," << r.y
-                << " " << r.width << "x" << r.height << ")\n";
-        else if (r.y < floor - slack)
-            bad << where << ": " << o->name() << " under the banner or the home indicator (" << r.y << " < "
-                << floor << ")\n";
-    }
-    if (engine::GameObject* car = g.find("Player"); car && car->activeInHierarchy()) {
-        const engine::Camera* cam = engine::Camera::main(g.world());
-        const auto* sprite = car->GetComponent<engine::SpriteRenderer>();
-        if (cam && sprite) {
-            const engine::Vec3 at = cam->WorldToScreenPoint(car->transform().position());
-            const float bottom = at.y - sprite->size.y * cam->pixelsPerUnit() / 2;
-            if (bottom < floor - slack)
-                bad << where << ": the car under the banner (" << bottom << " < " << floor << ")\n";
-        }
-    }
-    return bad.str();
-}
+using testsupport::Banner;
+using testsupport::Misplaced;
 
 // The banner's dark strip in the drawn frame, at the screen's left edge, `y` pixels up.
 bool BannerAt(HeadlessGame& g, float y) {

@@ -20,6 +20,7 @@
 #include "game/ui/GUIManager.h"
 #include "game/world/BackgroundManager.h"
 #include "game/world/MapElement.h"
+#include "tests/game/ui/Misplaced.h"
 #include "tests/support/Printers.h"
 
 namespace {
@@ -33,43 +34,8 @@ std::string Name(const Shape& s) {
     return std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
-float Banner() {
-    return AdsManager::Instance ? AdsManager::Instance->GetBannerHeight() : 0.0f;
-}
-
-// What is off the game's screen or under the banner, one line each.
-std::string Misplaced(HeadlessGame& g, const std::string& where) {
-    const engine::Screen& s = g.world().screen();
-    const float banner = Banner();
-    const float slack = 0.5f;
-    std::ostringstream bad;
-    auto check = [&](const std::string& what, engine::Rect r) {
-        if (r.x < -slack || r.y < -slack || r.xMax() > static_cast<float>(s.width) + slack ||
-            r.yMax() > static_cast<float>(s.height) + slack)
-            bad << where << ": " << what << " off the screen\n";
-        else if (r.y < banner - slack)
-            bad << where << ": " << what << " under the banner (" << r.y << " < " << banner << ")\n";
-    };
-    for (const auto& o : g.world().objects()) {
-        if (o->destroying() || !o->activeInHierarchy()) continue;
-        const auto* rt = o->GetComponent<engine::RectTransform>();
-        if (!rt) continue;
-        const auto* button = o->GetComponent<engine::Button>();
-        const auto* text = o->GetComponent<engine::Text>();
-        if ((button && button->usable()) || (text && !text->text.empty())) check(o->name(), rt->screenRect());
-    }
-    if (engine::GameObject* car = g.find("Player"); car && car->activeInHierarchy()) {
-        const engine::Camera* cam = engine::Camera::main(g.world());
-        const auto* sprite = car->GetComponent<engine::SpriteRenderer>();
-        if (cam && sprite) {
-            const float k = cam->pixelsPerUnit();
-            engine::Vec3 at = cam->WorldToScreenPoint(car->transform().position());
-            check("the car", {at.x - sprite->size.x * k / 2, at.y - sprite->size.y * k / 2,
-                              sprite->size.x * k, sprite->size.y * k});
-        }
-    }
-    return bad.str();
-}
+using testsupport::Banner;
+using testsupport::Misplaced;
 
 class ScreenShapes : public ::testing::TestWithParam<Shape> {
   protected:
