@@ -2,6 +2,8 @@
 // What the interface and the car may not do at any screen shape: reach off the
 // game's screen or into the device's edges (its safe insets), or lie under the
 // banner. One line for each offender, empty when all is in place (y up).
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 
@@ -13,8 +15,16 @@
 #include "engine/ui/Text.h"
 #include "game/HeadlessGame.h"
 #include "game/frontend/AdsManager.h"
+#include "game/services/AdsSetup.h"
 
 namespace testsupport {
+
+// A test over shapes or devices with the house network's banner up, and off again after.
+template <class Param> class WithHouseBanner : public ::testing::TestWithParam<Param> {
+  protected:
+    void SetUp() override { ASSERT_TRUE(ConfigureAds("house")); }
+    void TearDown() override { ConfigureAds("off"); }
+};
 
 inline float Banner() {
     return AdsManager::Instance ? AdsManager::Instance->GetBannerHeight() : 0.0f;

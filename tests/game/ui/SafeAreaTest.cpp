@@ -49,11 +49,7 @@ bool BannerAt(HeadlessGame& g, float y) {
     return std::abs(p.r - 20) < 12 && std::abs(p.g - 23) < 12 && std::abs(p.b - 41) < 12;
 }
 
-class SafeArea : public ::testing::TestWithParam<Device> {
-  protected:
-    void SetUp() override { ASSERT_TRUE(ConfigureAds("house")); }
-    void TearDown() override { ConfigureAds("off"); }
-};
+class SafeArea : public testsupport::WithHouseBanner<Device> {};
 
 TEST_P(SafeArea, TheInterfaceAndTheBannerKeepClearOfTheDevicesEdges) {
     const Device d = GetParam();

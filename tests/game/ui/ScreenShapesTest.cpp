@@ -37,11 +37,7 @@ std::string Name(const Shape& s) {
 using testsupport::Banner;
 using testsupport::Misplaced;
 
-class ScreenShapes : public ::testing::TestWithParam<Shape> {
-  protected:
-    void SetUp() override { ASSERT_TRUE(ConfigureAds("house")); }
-    void TearDown() override { ConfigureAds("off"); }
-};
+class ScreenShapes : public testsupport::WithHouseBanner<Shape> {};
 
 TEST_P(ScreenShapes, TheMenuThePanelsAndTheCarFitAndStayClearOfTheBanner) {
     const Shape shape = GetParam();
