@@ -2,6 +2,8 @@
 // font fontconfig picks for the line.
 #include "engine/render/FallbackText.h"
 
+#include <SDL.h>
+
 #include <SDL_ttf.h>
 
 #include <cstdio>
@@ -96,7 +98,7 @@ int FallbackText::width(const std::string& line, int px) {
     return f && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0 ? w : 0;
 }
 
-SDL_Surface* FallbackText::line(const std::string& line, int px, int outline, SDL_Color fg, int ascent,
+SDL_Surface* FallbackText::line(const std::string& line, int px, int outline, const SDL_Color& fg, int ascent,
                                 int height) {
     const std::string& path = fonts_->fontFor(line);
     TTF_Font* f = path.empty() ? nullptr : fonts_->get(path, px, outline);

@@ -2,10 +2,11 @@
 // Text the game's own font cannot show (a name from a server, in any script),
 // drawn with the fonts the machine has: the system's on a desktop, the
 // browser's on a page.
-#include <SDL.h>
-
 #include <memory>
 #include <string>
+
+struct SDL_Surface;
+struct SDL_Color;
 
 namespace engine {
 
@@ -26,7 +27,8 @@ class FallbackText {
     // font's lines are: fg in every pixel, coverage in alpha, height rows with
     // the baseline at ascent (the game font's, at px), all grown by `outline`
     // on every side. Null when nothing here can draw it.
-    SDL_Surface* line(const std::string& line, int px, int outline, SDL_Color fg, int ascent, int height);
+    SDL_Surface* line(const std::string& line, int px, int outline, const SDL_Color& fg, int ascent,
+                      int height);
 
   private:
     struct Fonts;

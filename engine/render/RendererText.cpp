@@ -233,6 +233,12 @@ size_t Renderer::fallbackTextLines() const {
     return impl_->fallbackLines;
 }
 
+bool Renderer::fontHas(const std::string& text, bool bold) {
+    std::string key;
+    TTF_Font* f = impl_->font(bold, 16, 0, &key);
+    return f && Impl::Provides(f, text);
+}
+
 void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) {
     Impl& m = *impl_;
     const int px = std::max(1, static_cast<int>(std::lround(st.pixelSize)));

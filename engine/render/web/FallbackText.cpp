@@ -3,6 +3,8 @@
 // picture's alpha. Without a canvas (the wasm run under node) nothing draws.
 #include "engine/render/FallbackText.h"
 
+#include <SDL.h>
+
 #include <emscripten.h>
 
 #include <vector>
@@ -56,7 +58,7 @@ int FallbackText::width(const std::string& line, int px) {
     return KestrunPageTextWidth(line.c_str(), px);
 }
 
-SDL_Surface* FallbackText::line(const std::string& line, int px, int outline, SDL_Color fg, int ascent,
+SDL_Surface* FallbackText::line(const std::string& line, int px, int outline, const SDL_Color& fg, int ascent,
                                 int height) {
     const int w = width(line, px) + 2 * outline, h = height + 2 * outline;
     if (w <= 2 * outline || h <= 0) return nullptr;
