@@ -237,7 +237,7 @@ EOF
 chmod +x "$work/run.sh"
 
 export PEERS_WORK="$work" PEERS_WAIT="$wait" PEERS_SECS="$secs" PEERS_KESTRUN="$PWD/$build/app/kestrun" \
-    PEERS_FONT="$PWD/data/fonts/DejaVuSans-Bold.ttf" \
+    PEERS_FONT="$PWD/data/fonts/DejaVuSans-Bold-KestrunCut.ttf" \
     PEERS_SUPERTUX_LEVEL=/usr/share/games/supertux2/levels/world1/welcome_antarctica.stl
 export SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 unset SDL_VIDEODRIVER

@@ -68,6 +68,7 @@ Renderer::Impl::~Impl() {
         if (t.tex) SDL_DestroyTexture(t.tex);
     for (auto& [k, f] : fonts)
         if (f) TTF_CloseFont(f);
+    fallback.reset();
     if (sdl) SDL_DestroyRenderer(sdl);
     if (target) SDL_FreeSurface(target);
     TTF_Quit();

@@ -62,6 +62,11 @@ class Renderer : public Module {
     size_t unloadUnused(World& w);
     size_t textureCount() const;  // sprite textures held
     size_t textCacheSize() const; // rendered text lines held
+    // Text lines drawn with the system's or the browser's fonts, for a
+    // character the game's font lacks (each kept line counted once).
+    size_t fallbackTextLines() const;
+    // Whether the game's own font has every character of the text.
+    bool fontHas(const std::string& text, bool bold = true);
     uint64_t framesDrawn() const; // frames carried out (an unchanged one is not)
     size_t decodedBytes() const;  // sprite pixels held at their own size
 

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/render/FallbackText.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SoftImage.h"
 #include "engine/render/SpriteRenderer.h"
@@ -100,6 +101,9 @@ struct Renderer::Impl {
     bool fontsChosen = false;
     std::string regularFont, boldFont;
     std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts;
+    // Lines with a character the game's font lacks; made at the first.
+    std::unique_ptr<FallbackText> fallback;
+    size_t fallbackLines = 0; // such lines drawn (each kept picture counted once)
     struct TextTex {
         SDL_Texture* tex = nullptr;      // drawn by SDL's renderer
         std::unique_ptr<SoftImage> soft; // or, software drawing, by our own copy
@@ -187,10 +191,17 @@ struct Renderer::Impl {
     TTF_Font* font(bool bold, int px, int outline, std::string* keyOut);
     // Lines are rendered in their colour: copies need no colour change then,
     // which keeps the software blend on its fast path.
-    const TextTex* textLine(TTF_Font* f, const std::string& fontKey, const std::string& line, Color c);
+    // `plain` is f without its outline, whose metrics a fallback line keeps.
+    const TextTex* textLine(TTF_Font* f, const std::string& fontKey, const std::string& line, Color c,
+                            TTF_Font* plain, int px, int outline);
+    // Whether the font has a glyph for every character of the text.
+    static bool Provides(TTF_Font* f, const std::string& text);
+    FallbackText& fallbackText();
+    // The text's width in pixels as a line of it would be drawn.
+    int lineWidth(TTF_Font* f, int px, const std::string& text);
     // The lines a text breaks into in a box this wide, kept while in use.
     const std::vector<std::string>& wrappedLines(const std::string& text, float width, bool wrap,
-                                                 TTF_Font* font, const std::string& fontKey);
+                                                 TTF_Font* font, int px, const std::string& fontKey);
     // A text line with its top left at (x, y), faded by alpha.
     void copyText(const TextTex& t, float x, float y, float alpha);
     void evictTexts();

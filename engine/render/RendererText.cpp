@@ -70,8 +70,52 @@ TTF_Font* Renderer::Impl::font(bool bold, int px, int outline, std::string* keyO
     return fonts[key] = f;
 }
 
-auto Renderer::Impl::textLine(TTF_Font* f, const std::string& fontKey, const std::string& line, Color c)
-    -> const TextTex* {
+std::u32string CodePoints(const std::string& utf8) {
+    std::u32string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        char32_t c = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        bool ok = len > 0 && i + static_cast<size_t>(len) <= n;
+        for (int k = 1; ok && k < len; ++k) {
+            ok = (p[i + static_cast<size_t>(k)] & 0xC0) == 0x80;
+            c = (c << 6) | (p[i + static_cast<size_t>(k)] & 0x3F);
+        }
+        out += ok ? c : U'\uFFFD';
+        i += ok ? static_cast<size_t>(len) : 1;
+    }
+    return out;
+}
+
+bool Renderer::Impl::Provides(TTF_Font* f, const std::string& text) {
+    for (char ch : text)
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            for (char32_t c : CodePoints(text))
+                if (c >= 0x20 && !TTF_GlyphIsProvided32(f, c)) return false;
+            return true;
+        }
+    for (char ch : text)
+        if (const auto b = static_cast<unsigned char>(ch); b >= 0x20 && !TTF_GlyphIsProvided32(f, b))
+            return false;
+    return true;
+}
+
+FallbackText& Renderer::Impl::fallbackText() {
+    if (!fallback) fallback = std::make_unique<FallbackText>();
+    return *fallback;
+}
+
+int Renderer::Impl::lineWidth(TTF_Font* f, int px, const std::string& text) {
+    if (!Provides(f, text))
+        if (int wide = fallbackText().width(text, px); wide > 0) return wide;
+    int tw = 0, th = 0;
+    return TTF_SizeUTF8(f, text.c_str(), &tw, &th) == 0 ? tw : 0;
+}
+
+auto Renderer::Impl::textLine(TTF_Font* f, const std::string& fontKey, const std::string& line, Color c,
+                              TTF_Font* plain, int px, int outline) -> const TextTex* {
     SDL_Color fg{To8(c.r), To8(c.g), To8(c.b), 255};
     std::string key = fontKey;
     key += static_cast<char>(fg.r);
@@ -83,7 +127,14 @@ auto Renderer::Impl::textLine(TTF_Font* f, const std::string& fontKey, const std
         it->second.used = frame;
         return &it->second;
     }
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), fg);
+    // A name from a server may be in any script: the game's font has only
+    // the game's own characters.
+    SDL_Surface* s = nullptr;
+    if (!Provides(f, line)) {
+        s = fallbackText().line(line, px, outline, fg, TTF_FontAscent(plain), TTF_FontHeight(plain));
+        if (s) ++fallbackLines;
+    }
+    if (!s) s = TTF_RenderUTF8_Blended(f, line.c_str(), fg);
     if (!s) return nullptr;
     TextTex t;
     t.w = s->w;
@@ -102,7 +153,8 @@ auto Renderer::Impl::textLine(TTF_Font* f, const std::string& fontKey, const std
 }
 
 const std::vector<std::string>& Renderer::Impl::wrappedLines(const std::string& text, float width, bool wrap,
-                                                             TTF_Font* font, const std::string& fontKey) {
+                                                             TTF_Font* font, int px,
+                                                             const std::string& fontKey) {
     std::string layoutKey = fontKey;
     layoutKey += wrap ? 'w' : 'n';
     layoutKey +=
@@ -114,9 +166,7 @@ const std::vector<std::string>& Renderer::Impl::wrappedLines(const std::string& 
         for (;;) {
             size_t nl = text.find('\n', start);
             std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-            int tw = 0, th = 0;
-            if (!wrap || para.empty() ||
-                (TTF_SizeUTF8(font, para.c_str(), &tw, &th) == 0 && static_cast<float>(tw) <= width)) {
+            if (!wrap || para.empty() || static_cast<float>(lineWidth(font, px, para)) <= width) {
                 lines.push_back(para);
             } else {
                 std::string cur;
@@ -125,8 +175,7 @@ const std::vector<std::string>& Renderer::Impl::wrappedLines(const std::string& 
                     size_t sp = para.find(' ', p);
                     std::string word = para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
                     std::string trial = cur.empty() ? word : cur + ' ' + word;
-                    if (!cur.empty() && TTF_SizeUTF8(font, trial.c_str(), &tw, &th) == 0 &&
-                        static_cast<float>(tw) > width) {
+                    if (!cur.empty() && static_cast<float>(lineWidth(font, px, trial)) > width) {
                         lines.push_back(cur);
                         cur = word;
                     } else {
@@ -180,6 +229,16 @@ size_t Renderer::textCacheSize() const {
     return impl_->texts.size();
 }
 
+size_t Renderer::fallbackTextLines() const {
+    return impl_->fallbackLines;
+}
+
+bool Renderer::fontHas(const std::string& text, bool bold) {
+    std::string key;
+    TTF_Font* f = impl_->font(bold, 16, 0, &key);
+    return f && Impl::Provides(f, text);
+}
+
 void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) {
     Impl& m = *impl_;
     const int px = std::max(1, static_cast<int>(std::lround(st.pixelSize)));
@@ -194,7 +253,7 @@ void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) 
     if (!st.wrap && text.find('\n') == std::string::npos)
         lines = {&text, 1};
     else
-        lines = m.wrappedLines(text, r.width, st.wrap, font, fontKey);
+        lines = m.wrappedLines(text, r.width, st.wrap, font, px, fontKey);
 
     const int row = static_cast<int>(st.alignment) / 3, col = static_cast<int>(st.alignment) % 3;
     const float skip = static_cast<float>(TTF_FontLineSkip(font));
@@ -206,7 +265,7 @@ void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) 
     TTF_Font* outlineFont = outline > 0 ? m.font(st.bold, px, outline, &outlineKey) : nullptr;
     for (const std::string& line : lines) {
         if (!line.empty()) {
-            const Impl::TextTex* t = m.textLine(font, fontKey, line, st.color);
+            const Impl::TextTex* t = m.textLine(font, fontKey, line, st.color, font, px, 0);
             if (t) {
                 float x = col == 0   ? r.x
                           : col == 1 ? r.x + (r.width - static_cast<float>(t->w)) / 2
@@ -215,10 +274,12 @@ void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) 
                 x = std::round(x);
                 float yy = std::round(y);
                 if (st.shadowOffset.x != 0 || st.shadowOffset.y != 0)
-                    if (const Impl::TextTex* sh = m.textLine(font, fontKey, line, st.shadowColor))
+                    if (const Impl::TextTex* sh =
+                            m.textLine(font, fontKey, line, st.shadowColor, font, px, 0))
                         m.copyText(*sh, x + st.shadowOffset.x, yy - st.shadowOffset.y, st.shadowColor.a);
                 if (outlineFont)
-                    if (const Impl::TextTex* o = m.textLine(outlineFont, outlineKey, line, st.outlineColor)) {
+                    if (const Impl::TextTex* o =
+                            m.textLine(outlineFont, outlineKey, line, st.outlineColor, font, px, outline)) {
                         auto ol = static_cast<float>(outline);
                         m.copyText(*o, x - ol, yy - ol, st.outlineColor.a);
                     }
