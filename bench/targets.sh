@@ -9,7 +9,7 @@
 #
 # The windowed CPU figures count the game's X server with it and are held as
 # ratios to a bare SDL2 window (bench/floor.c) measured in the same rounds;
-# the browser site is measured when tools/build-web.sh has built it.
+# the browser site and its game are measured when tools/build-web.sh has built them.
 #
 # Exit code 1 when a target is missed.
 set -eu
@@ -248,6 +248,32 @@ if [ -d "$site" ]; then
     row "browser site, gzipped (MB)" "<= 3.0" "$gz" "$(le "$gz" 3.0)" "tools/build-web.sh; gzip -9 each file of $site"
 else
     row "browser site, gzipped (MB)" "<= 3.0" "not measured (no $site: tools/build-web.sh)" no "-"
+fi
+
+# --- the browser build's game under node against the desktop's: the same
+# headless runs (3 courses, seeds 1, 7 and 42), the two side by side seed by
+# seed for five rounds so that the machine's load falls on both alike; the
+# median of the ratios. The desktop is the README's build in build/ (brought
+# up to date, made as the README makes it when there is none), the one the
+# browser's game is held against.
+if [ -f build-web/game/app/kestrun.js ]; then
+    [ -d build ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build --target kestrun >/dev/null
+    for r in 1 2 3 4 5; do
+        for seed in 1 7 42; do
+            build/app/kestrun --headless --autopilot --seed $seed --courses 3 --data-dir "$(fresh)" \
+                --report "$work/desktop.json" >/dev/null 2>&1
+            tools/run-web-headless.sh --headless --autopilot --seed $seed --courses 3 --data-dir "$(fresh)" \
+                --report "$work/wasm.json" >/dev/null 2>&1
+            python3 -c "import json,sys; t=[json.load(open(p))['wallSeconds'] for p in sys.argv[1:]]; print(t[0] / t[1])" \
+                "$work/wasm.json" "$work/desktop.json"
+        done
+    done | median >"$work/wasm"
+    wasm=$(printf '%.2f' "$(cat "$work/wasm")")
+    row "wasm under node against the desktop (time)" "<= 1.6x" "${wasm}x" "$(le "$wasm" 1.6)" \
+        "tools/run-web-headless.sh --headless --autopilot --courses 3 --seed 1|7|42 against build/app/kestrun (5 rounds)"
+else
+    row "wasm under node against the desktop (time)" "<= 1.6x" "not measured (no build-web/game: tools/build-web.sh)" no "-"
 fi
 
 # --- memory: a 10-minute autopilot session, sampled every minute

@@ -26,10 +26,11 @@ kestrun_web_library(nlohmann_json::nlohmann_json "")
 set(KESTRUN_SOURCE_DATA_DIR "/data")
 set(KESTRUN_INSTALL_DATA_DIR "/data")
 
-# The routines and the scene loader throw and catch.
+# The routines and the scene loader throw and catch: with wasm's own exceptions,
+# not through JavaScript at every call that might throw.
 # EM_ASM blocks name their arguments $0, $1; clang 14 finds the coroutines only in
 # the experimental namespace, says so, and takes a routine that starts itself
 # anew for endless recursion.
-add_compile_options(-fexceptions -Wno-dollar-in-identifier-extension -Wno-gnu-zero-variadic-macro-arguments
+add_compile_options(-fwasm-exceptions -Wno-dollar-in-identifier-extension -Wno-gnu-zero-variadic-macro-arguments
   -Wno-deprecated-experimental-coroutine -Wno-infinite-recursion)
-add_link_options(-fexceptions)
+add_link_options(-fwasm-exceptions)

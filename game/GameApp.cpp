@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -73,6 +74,7 @@ int RunFrames(Engine& engine, const GameOptions& o, bool headless, InputRecorder
               std::chrono::steady_clock::time_point wallStart) {
     if (!headless) {
         int rc = engine.run();
+        if (engine.framesGoOn()) return rc; // the page's, till the game quits
         recorder.close();
         CloseTrace();
         return rc;
@@ -209,18 +211,24 @@ int RunGame(const GameOptions& given, const char* argv0) {
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
-    InputRecorder recorder(KestrunProduct().replayFormat());
+    auto recorder = std::make_unique<InputRecorder>(KestrunProduct().replayFormat());
     if (!o.record.empty()) {
         Json header = {{"seed", *o.seed}, {"dt", o.dt}, {"scene", o.scene}, {"ads", o.ads}};
-        if (!recorder.open(o.record, header, &why)) return Fail(why);
-        recorder.attach(engine->input());
+        if (!recorder->open(o.record, header, &why)) return Fail(why);
+        recorder->attach(engine->input());
     }
     if (!o.replay.empty()) playback.attach(engine->input());
 
     try {
         if (o.autopilot) StartAutopilot(*engine);
-        return RunFrames(*engine, o, headless, recorder, wallStart);
+        const int rc = RunFrames(*engine, o, headless, *recorder, wallStart);
+        if (engine->framesGoOn()) {
+            // The frames go on after this returns (in the browser): what they use stays.
+            (void)engine.release();
+            (void)recorder.release();
+        }
+        return rc;
     } catch (const std::exception& e) {
-        return FailRunning(*engine, recorder, e.what());
+        return FailRunning(*engine, *recorder, e.what());
     }
 }

@@ -15,11 +15,21 @@ AudioSystem* AudioSystem::current() {
 std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& name) {
     if (name.empty()) return nullptr;
     std::filesystem::path dir = clipDir_.empty() ? World::current().assets().dataDir() / "clips" : clipDir_;
-    // The game's clips are packed; a folder of plain WAV files works too.
-    std::filesystem::path file = dir / (name + ".clip");
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) file = dir / (name + ".wav");
-    auto c = cache_.get(file);
+    // Which file a name stands for is looked up on the disk once: sounds start
+    // every few frames, and in the browser each look costs far more than here.
+    if (dir != filesDir_) {
+        files_.clear();
+        filesDir_ = dir;
+    }
+    auto known = files_.find(name);
+    if (known == files_.end()) {
+        // The game's clips are packed; a folder of plain WAV files works too.
+        std::filesystem::path file = dir / (name + ".clip");
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) file = dir / (name + ".wav");
+        known = files_.emplace(name, std::move(file)).first;
+    }
+    auto c = cache_.get(known->second);
     if (!c) Log("sound: clip '" + name + "' could not be loaded from " + dir.string());
     return c;
 }

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
@@ -28,6 +29,8 @@ class AudioSystem : public Module {
     AudioDevice device_;
     ClipCache cache_;
     std::filesystem::path clipDir_;
+    std::filesystem::path filesDir_;                               // the folder files_ was found in
+    std::unordered_map<std::string, std::filesystem::path> files_; // a clip's file by its name
 };
 
 } // namespace engine

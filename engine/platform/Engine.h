@@ -60,8 +60,11 @@ class Engine {
     // One frame of the fixed frame time (headless) or of the given length.
     void step();
     void step(float dt);
-    // Runs the windowed loop until the game quits or the window closes.
+    // Runs the windowed loop until the game quits or the window closes. In the
+    // browser the page steps the frames: run() returns at once, and the engine
+    // and whatever its frames use must then outlive the caller (framesGoOn()).
     int run();
+    bool framesGoOn() const { return framesGoOn_; }
     bool quitting() const { return world_.quitRequested(); }
     // Ends the process as a window close does: the quit notification.
     void shutdown();
@@ -106,6 +109,7 @@ class Engine {
     void* window_ = nullptr;
     bool focused_ = true, minimized_ = false;
     bool shutDown_ = false;
+    bool framesGoOn_ = false;
     bool fullscreen_ = false;
     float pixelScale_ = 1;
     double startupMs_ = 0;

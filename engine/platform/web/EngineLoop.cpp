@@ -104,8 +104,10 @@ EM_BOOL OnMotion(int, const EmscriptenDeviceMotionEvent* m, void* user) {
 }
 } // namespace
 
-// The browser owns the loop: a step at each animation frame that is due. This
-// call never returns to its caller; the page lives on.
+// The browser owns the loop: a step at each animation frame that is due. The
+// loop is left to the page, not entered by unwinding the stack: with wasm's own
+// exceptions the unwinding would run the callers' cleanups, and the engine with
+// them, under the frames still to come.
 int Engine::run() {
     emscripten_set_devicemotion_callback(desktop_.get(), EM_FALSE, OnMotion);
     // A page with no pointer that hovers is a phone's or a tablet's: no keyboard until a key comes.
@@ -113,7 +115,8 @@ int Engine::run() {
         EM_ASM_INT({ return !window.matchMedia || matchMedia('(any-hover: hover)').matches; }) != 0);
     g_loop.engine = this;
     g_loop.last = g_loop.due = clock::now();
-    emscripten_set_main_loop_arg(Frame, nullptr, 0, 1);
+    framesGoOn_ = true;
+    emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/audio/Wav.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/PackedClip.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,31 @@ TEST(ClipCacheTest, DecodesEachFileOnceAndReportsABadOneOnce) {
     EXPECT_EQ(cache.unloadUnused(), 0u) << "the good clip is still held";
     clip.reset();
     EXPECT_EQ(cache.unloadUnused(), 1u);
+}
+
+TEST(AudioSystemTest, AClipIsFoundByNameInTheFolderItIsIn) {
+    testsupport::TempFolder a, b;
+    engine::WavData packed{
+        .sampleRate = 44100, .channels = 1, .samples = std::vector<std::int16_t>(441, 900)};
+    ASSERT_TRUE(engine::writePackedClip(a / "beep.clip", packed));
+    ASSERT_TRUE(engine::writeWav(a / "horn.wav", std::vector<float>(882, 0.25f), 44100, 1));
+    ASSERT_TRUE(engine::writeWav(b / "beep.wav", std::vector<float>(1323, 0.25f), 44100, 1));
+
+    engine::AudioSystem sound(engine::AudioDevice::openLoopback());
+    sound.setClipFolder(a.path);
+    auto beep = sound.clip("beep");
+    ASSERT_TRUE(beep) << "the packed clip";
+    EXPECT_EQ(beep->frames(), 441u);
+    ASSERT_TRUE(sound.clip("horn")) << "a plain WAV file";
+    EXPECT_EQ(sound.clip("horn")->frames(), 882u);
+    EXPECT_EQ(sound.clip("beep"), beep) << "asked again, the same clip";
+
+    sound.setClipFolder(b.path);
+    ASSERT_TRUE(sound.clip("beep")) << "the same name in another folder";
+    EXPECT_EQ(sound.clip("beep")->frames(), 1323u);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(sound.clip("horn")) << "not in this folder";
+    ::testing::internal::GetCapturedStderr();
 }
 
 } // namespace
