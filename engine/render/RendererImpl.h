@@ -99,7 +99,13 @@ struct Renderer::Impl {
     // --- text (RendererText.cpp)
     bool fontsChosen = false;
     std::string regularFont, boldFont;
-    std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts;
+    // (bold, size, outline) -> the font, and the key its lines are kept under
+    struct Font {
+        TTF_Font* font = nullptr;
+        std::string key;
+    };
+    std::map<std::tuple<bool, int, int>, Font> fonts;
+    std::string lineKey; // scratch: no allocation per text line
     struct TextTex {
         SDL_Texture* tex = nullptr;      // drawn by SDL's renderer
         std::unique_ptr<SoftImage> soft; // or, software drawing, by our own copy
@@ -184,7 +190,7 @@ struct Renderer::Impl {
     // text
     static size_t BytesOf(const TextTex& t);
     void chooseFonts();
-    TTF_Font* font(bool bold, int px, int outline, std::string* keyOut);
+    const Font& font(bool bold, int px, int outline);
     // Lines are rendered in their colour: copies need no colour change then,
     // which keeps the software blend on its fast path.
     const TextTex* textLine(TTF_Font* f, const std::string& fontKey, const std::string& line, Color c);
