@@ -202,7 +202,14 @@ void Renderer::render(World& w) {
         saveScreenshot(path);
     }
     if (m.window) {
-        SDL_RenderPresent(m.sdl);
+        // SDL's own present paces a software window when vsync is asked for.
+        if (m.columnOnly && !vsync()) {
+            SDL_RenderFlush(m.sdl);
+            const SDL_Rect column = m.clip();
+            SDL_UpdateWindowSurfaceRects(m.window, &column, 1);
+        } else {
+            SDL_RenderPresent(m.sdl);
+        }
         m.haveFrame = false; // the back buffer is undefined after a present
     }
 }

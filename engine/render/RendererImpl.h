@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -52,6 +53,11 @@ struct Renderer::Impl {
     bool haveFrame = false; // the target still holds the last drawn frame
     std::filesystem::path pendingShot;
     uint64_t frame = 0;
+    // Software drawing on a window: the border beside the column is drawn and
+    // shown again only when the layout changes or the window was disturbed;
+    // otherwise only the column is shown.
+    std::array<int, 4> bordersFor{}; // w, h, viewX, viewW the border was drawn for
+    bool columnOnly = false;         // this frame shows only the column
 
     // --- sprite textures (RendererSprites.cpp) and their scaled copies (RendererSoftware.cpp)
     struct Tex {

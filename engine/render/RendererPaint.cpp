@@ -67,12 +67,17 @@ void Renderer::Impl::execute(Renderer& r) {
     // A wider window holds the game's screen in a column with a plain
     // border beside it; a clear then fills the column alone.
     const bool column = viewX > 0 || viewW < w;
+    const std::array<int, 4> layout{w, h, viewX, viewW};
+    columnOnly = column && software && window && !stale && layout == bordersFor;
+    bordersFor = column ? layout : std::array<int, 4>{};
     SDL_RenderSetViewport(sdl, nullptr);
-    if (column) {
+    if (column && !columnOnly) {
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(sdl, 16, 20, 34, 255);
         const SDL_Rect sides[2] = {{0, 0, viewX, h}, {viewX + viewW, 0, w - viewX - viewW, h}};
         SDL_RenderFillRects(sdl, sides, 2);
+    }
+    if (column) {
         const SDL_Rect inside{viewX, 0, viewW, h};
         SDL_RenderSetViewport(sdl, &inside);
     }
