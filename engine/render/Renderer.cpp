@@ -203,10 +203,12 @@ void Renderer::render(World& w) {
     }
     if (m.window) {
         // SDL's own present paces a software window when vsync is asked for.
-        if (m.columnOnly && !vsync()) {
+        if ((m.columnOnly || m.drawFrom > 0 || m.drawTo < m.h) && !vsync()) {
             SDL_RenderFlush(m.sdl);
-            const SDL_Rect column = m.clip();
-            SDL_UpdateWindowSurfaceRects(m.window, &column, 1);
+            SDL_Rect shown = m.columnOnly ? m.clip() : SDL_Rect{0, 0, m.w, m.h};
+            shown.y = m.drawFrom;
+            shown.h = m.drawTo - m.drawFrom;
+            if (shown.h > 0) SDL_UpdateWindowSurfaceRects(m.window, &shown, 1);
         } else {
             SDL_RenderPresent(m.sdl);
         }

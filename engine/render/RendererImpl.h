@@ -58,6 +58,12 @@ struct Renderer::Impl {
     // otherwise only the column is shown.
     std::array<int, 4> bordersFor{}; // w, h, viewX, viewW the border was drawn for
     bool columnOnly = false;         // this frame shows only the column
+    // Software drawing on a window: the rows this frame draws and shows. Rows
+    // under something opaque across the screen that, with all drawn after it,
+    // is as in the last frame (a banner) already show what they would.
+    int drawFrom = 0, drawTo = 0;
+    std::array<int, 4> drawnFor{}; // w, h, viewX, viewW of the last frame drawn
+    std::vector<std::pair<int, int>> unchanged;
 
     // --- sprite textures (RendererSprites.cpp) and their scaled copies (RendererSoftware.cpp)
     struct Tex {
@@ -215,11 +221,13 @@ struct Renderer::Impl {
     SDL_Surface* canvas();
     SDL_Rect clip() const { return {viewX, 0, viewW, h}; }
     void findCovers();
+    // Narrows [drawFrom, drawTo) by the unchanged rows at the top and bottom.
+    void findUnchangedRows();
     // Calls draw(clip) for each stretch of rows [from, to) nothing drawn later hides.
     template <class Draw> void unhidden(int from, int to, Draw&& draw) {
         SDL_Rect c = clip();
-        from = std::max(from, 0);
-        to = std::min(to, h);
+        from = std::max(from, drawFrom);
+        to = std::min(to, drawTo);
         if (from >= to) return;
         hidden.clear();
         for (const Cover& k : covers)

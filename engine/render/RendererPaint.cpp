@@ -82,14 +82,23 @@ void Renderer::Impl::execute(Renderer& r) {
         SDL_RenderSetViewport(sdl, &inside);
     }
     findCovers();
-    for (size_t i = 0; i < used; ++i) {
+    drawFrom = 0;
+    drawTo = h;
+    if (software && window && !stale && layout == drawnFor && (!column || columnOnly)) findUnchangedRows();
+    drawnFor = layout;
+    const bool rowsOnly = drawFrom > 0 || drawTo < h;
+    if (rowsOnly) {
+        const SDL_Rect rows{0, drawFrom, viewW, drawTo - drawFrom};
+        SDL_RenderSetClipRect(sdl, &rows);
+    }
+    for (size_t i = 0; i < used && drawFrom < drawTo; ++i) {
         const Cmd& c = cmds[i];
         current = i;
         switch (c.kind) {
         case Cmd::Kind::Clear:
             SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(sdl, To8(c.color.r), To8(c.color.g), To8(c.color.b), 255);
-            if (column) {
+            if (column || rowsOnly) {
                 const SDL_FRect all{0, 0, static_cast<float>(viewW), static_cast<float>(h)};
                 SDL_RenderFillRectF(sdl, &all);
             } else {
@@ -107,6 +116,7 @@ void Renderer::Impl::execute(Renderer& r) {
             break;
         }
     }
+    if (rowsOnly) SDL_RenderSetClipRect(sdl, nullptr);
     // SDL maps the fingers queued from now on into the viewport: they
     // are to come in the window's own coordinates (the engine maps them).
     SDL_RenderSetViewport(sdl, nullptr);

@@ -224,6 +224,67 @@ TEST(RenderWindow, TheBorderBesideTheColumnStaysAndFollowsAResize) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// A banner across the bottom of a window: while it and all drawn after it
+// stay as they were, only the rows above are drawn and shown. The window must
+// show what a whole frame drawn offscreen shows, frame after frame, and a
+// change in the banner's text must show too.
+TEST(RenderWindow, RowsUnderAnUnchangedBannerShowTheWholeFrame) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* win = SDL_CreateWindow("banner", 0, 0, 90, 160, 0);
+    ASSERT_TRUE(win) << SDL_GetError();
+    {
+        auto r = Renderer::ForWindow(win, false, Renderer::Backend::Software);
+        auto offscreen = Renderer::Offscreen(90, 160);
+        World w;
+        w.addModule(r.get());
+        w.assets().setDataDir(KESTRUN_TEST_DATA_DIR);
+        auto& cam = w.CreateObject("camera").AddComponent<Camera>();
+        cam.orthographicSize = 5;
+        cam.backgroundColor = {0, 0, 64.0f / 255, 1};
+        GameObject& car = w.CreateObject("car");
+        auto& s = car.AddComponent<SpriteRenderer>();
+        s.size = {2, 9}; // tall: it reaches under the banner
+        s.color = Color::red();
+        struct Banner : DrawLayer {
+            const std::string* text;
+            explicit Banner(const std::string* t) : text(t) {}
+            void drawLayer(World&, Renderer& r) override {
+                r.fillRect({0, 0, 90, 30}, {0.1f, 0.1f, 0.1f, 1});
+                r.drawText(*text, {0, 0, 90, 30}, {});
+            }
+        };
+        std::string text = "AD";
+        Banner shown(&text), drawn(&text); // a layer draws on one renderer
+        r->addLayer(&shown);
+        offscreen->addLayer(&drawn);
+        auto same = [&](const char* when) {
+            offscreen->render(w);
+            Bitmap whole = offscreen->capture();
+            SDL_Surface* on = SDL_GetWindowSurface(win);
+            int wrong = 0;
+            for (int y = 0; y < 160; ++y)
+                for (int x = 0; x < 90; ++x) {
+                    Uint8 red, green, blue;
+                    SDL_GetRGB(static_cast<Uint32*>(on->pixels)[y * on->pitch / 4 + x], on->format, &red,
+                               &green, &blue);
+                    const Rgba want = whole.pixel(x, 159 - y); // y up; its alpha is the blend's
+                    if (red != want.r || green != want.g || blue != want.b) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << when;
+        };
+        for (int i = 0; i < 4; ++i) {
+            car.transform().setPosition({0.3f * static_cast<float>(i) - 1, 0.2f * static_cast<float>(i), 0});
+            w.step(1.0f / 60);
+            same("the car moves");
+        }
+        text = "GO";
+        w.step(1.0f / 60);
+        same("the banner's text changes");
+    }
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST_F(RenderTest, UnusedSpritesUnloadAndMissingOnesAreReportedOnce) {
     std::vector<std::string> logged;
     testsupport::EngineSeams seams;
