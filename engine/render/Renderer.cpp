@@ -203,12 +203,14 @@ void Renderer::render(World& w) {
     }
     if (m.window) {
         // SDL's own present paces a software window when vsync is asked for.
-        if ((m.columnOnly || m.drawFrom > 0 || m.drawTo < m.h) && !vsync()) {
+        if ((m.columnOnly || m.rowsOnly) && !vsync()) {
             SDL_RenderFlush(m.sdl);
-            SDL_Rect shown = m.columnOnly ? m.clip() : SDL_Rect{0, 0, m.w, m.h};
-            shown.y = m.drawFrom;
-            shown.h = m.drawTo - m.drawFrom;
-            if (shown.h > 0) SDL_UpdateWindowSurfaceRects(m.window, &shown, 1);
+            m.shownRects.clear();
+            const SDL_Rect across = m.columnOnly ? m.clip() : SDL_Rect{0, 0, m.w, m.h};
+            for (auto [from, to] : m.bands)
+                m.shownRects.push_back({across.x, from, across.w, to - from});
+            if (!m.shownRects.empty())
+                SDL_UpdateWindowSurfaceRects(m.window, m.shownRects.data(), static_cast<int>(m.shownRects.size()));
         } else {
             SDL_RenderPresent(m.sdl);
         }

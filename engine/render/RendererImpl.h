@@ -58,12 +58,15 @@ struct Renderer::Impl {
     // otherwise only the column is shown.
     std::array<int, 4> bordersFor{}; // w, h, viewX, viewW the border was drawn for
     bool columnOnly = false;         // this frame shows only the column
-    // Software drawing on a window: the rows this frame draws and shows. Rows
-    // under something opaque across the screen that, with all drawn after it,
-    // is as in the last frame (a banner) already show what they would.
-    int drawFrom = 0, drawTo = 0;
+    // Software drawing on a window: the stretches of rows this frame draws
+    // and shows, each in turn. Rows under something opaque across the screen
+    // that, with all drawn after it, is as in the last frame (a banner)
+    // already show what they would.
+    std::vector<std::pair<int, int>> bands, unchanged;
+    bool rowsOnly = false;
+    std::vector<SDL_Rect> shownRects;
+    int drawFrom = 0, drawTo = 0;  // the stretch being drawn
     std::array<int, 4> drawnFor{}; // w, h, viewX, viewW of the last frame drawn
-    std::vector<std::pair<int, int>> unchanged;
 
     // --- sprite textures (RendererSprites.cpp) and their scaled copies (RendererSoftware.cpp)
     struct Tex {
@@ -221,8 +224,8 @@ struct Renderer::Impl {
     SDL_Surface* canvas();
     SDL_Rect clip() const { return {viewX, 0, viewW, h}; }
     void findCovers();
-    // Narrows [drawFrom, drawTo) by the unchanged rows at the top and bottom.
-    void findUnchangedRows();
+    // The stretches of rows to draw: those not unchanged.
+    void findChangedRows();
     // Calls draw(clip) for each stretch of rows [from, to) nothing drawn later hides.
     template <class Draw> void unhidden(int from, int to, Draw&& draw) {
         SDL_Rect c = clip();

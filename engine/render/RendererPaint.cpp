@@ -82,38 +82,41 @@ void Renderer::Impl::execute(Renderer& r) {
         SDL_RenderSetViewport(sdl, &inside);
     }
     findCovers();
-    drawFrom = 0;
-    drawTo = h;
-    if (software && window && !stale && layout == drawnFor && (!column || columnOnly)) findUnchangedRows();
+    bands.assign(1, {0, h});
+    if (software && window && !stale && layout == drawnFor && (!column || columnOnly)) findChangedRows();
     drawnFor = layout;
-    const bool rowsOnly = drawFrom > 0 || drawTo < h;
-    if (rowsOnly) {
-        const SDL_Rect rows{0, drawFrom, viewW, drawTo - drawFrom};
-        SDL_RenderSetClipRect(sdl, &rows);
-    }
-    for (size_t i = 0; i < used && drawFrom < drawTo; ++i) {
-        const Cmd& c = cmds[i];
-        current = i;
-        switch (c.kind) {
-        case Cmd::Kind::Clear:
-            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(sdl, To8(c.color.r), To8(c.color.g), To8(c.color.b), 255);
-            if (column || rowsOnly) {
-                const SDL_FRect all{0, 0, static_cast<float>(viewW), static_cast<float>(h)};
-                SDL_RenderFillRectF(sdl, &all);
-            } else {
-                SDL_RenderClear(sdl);
+    rowsOnly = bands.size() != 1 || bands[0] != std::pair<int, int>{0, h};
+    for (auto [from, to] : bands) {
+        drawFrom = from;
+        drawTo = to;
+        if (rowsOnly) {
+            const SDL_Rect rows{0, from, viewW, to - from};
+            SDL_RenderSetClipRect(sdl, &rows);
+        }
+        for (size_t i = 0; i < used; ++i) {
+            const Cmd& c = cmds[i];
+            current = i;
+            switch (c.kind) {
+            case Cmd::Kind::Clear:
+                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(sdl, To8(c.color.r), To8(c.color.g), To8(c.color.b), 255);
+                if (column || rowsOnly) {
+                    const SDL_FRect all{0, 0, static_cast<float>(viewW), static_cast<float>(h)};
+                    SDL_RenderFillRectF(sdl, &all);
+                } else {
+                    SDL_RenderClear(sdl);
+                }
+                break;
+            case Cmd::Kind::Sprite:
+                copySprite(*c.tex, c.dst, c.fill, c.color, c.angle, static_cast<SDL_RendererFlip>(c.flip));
+                break;
+            case Cmd::Kind::Fill:
+                fill(c.dst, c.color);
+                break;
+            case Cmd::Kind::Text:
+                r.layOutText(c.text, {c.dst.x, c.dst.y, c.dst.w, c.dst.h}, c.style);
+                break;
             }
-            break;
-        case Cmd::Kind::Sprite:
-            copySprite(*c.tex, c.dst, c.fill, c.color, c.angle, static_cast<SDL_RendererFlip>(c.flip));
-            break;
-        case Cmd::Kind::Fill:
-            fill(c.dst, c.color);
-            break;
-        case Cmd::Kind::Text:
-            r.layOutText(c.text, {c.dst.x, c.dst.y, c.dst.w, c.dst.h}, c.style);
-            break;
         }
     }
     if (rowsOnly) SDL_RenderSetClipRect(sdl, nullptr);

@@ -57,7 +57,7 @@ void Renderer::Impl::findCovers() {
     }
 }
 
-void Renderer::Impl::findUnchangedRows() {
+void Renderer::Impl::findChangedRows() {
     unchanged.clear();
     for (const Cover& k : covers) {
         // Everything before the cover is hidden in its rows: they show what
@@ -70,12 +70,13 @@ void Renderer::Impl::findUnchangedRows() {
         unchanged.emplace_back(std::max(k.from, 0), std::min(k.to, h));
     }
     std::sort(unchanged.begin(), unchanged.end());
-    for (auto [from, to] : unchanged)
-        if (from <= drawFrom) drawFrom = std::max(drawFrom, to);
-    std::sort(unchanged.begin(), unchanged.end(), [](auto a, auto b) { return a.second > b.second; });
-    for (auto [from, to] : unchanged)
-        if (to >= drawTo) drawTo = std::min(drawTo, from);
-    drawTo = std::max(drawTo, drawFrom);
+    bands.clear();
+    int at = 0;
+    for (auto [from, to] : unchanged) {
+        if (from > at) bands.emplace_back(at, from);
+        at = std::max(at, to);
+    }
+    if (at < h) bands.emplace_back(at, h);
 }
 
 void Renderer::Impl::Tint(SDL_Surface* s, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {

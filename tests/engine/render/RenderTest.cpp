@@ -224,8 +224,8 @@ TEST(RenderWindow, TheBorderBesideTheColumnStaysAndFollowsAResize) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// A banner across the bottom of a window: while it and all drawn after it
-// stay as they were, only the rows above are drawn and shown. The window must
+// A banner near the bottom of a window: while it and all drawn after it stay
+// as they were, only the rows above and below it are drawn and shown. The window must
 // show what a whole frame drawn offscreen shows, frame after frame, and a
 // change in the banner's text must show too.
 TEST(RenderWindow, RowsUnderAnUnchangedBannerShowTheWholeFrame) {
@@ -243,14 +243,14 @@ TEST(RenderWindow, RowsUnderAnUnchangedBannerShowTheWholeFrame) {
         cam.backgroundColor = {0, 0, 64.0f / 255, 1};
         GameObject& car = w.CreateObject("car");
         auto& s = car.AddComponent<SpriteRenderer>();
-        s.size = {2, 9}; // tall: it reaches under the banner
+        s.size = {2, 10}; // the window's height: under the banner and below it
         s.color = Color::red();
         struct Banner : DrawLayer {
             const std::string* text;
             explicit Banner(const std::string* t) : text(t) {}
             void drawLayer(World&, Renderer& r) override {
-                r.fillRect({0, 0, 90, 30}, {0.1f, 0.1f, 0.1f, 1});
-                r.drawText(*text, {0, 0, 90, 30}, {});
+                r.fillRect({0, 1, 90, 29}, {0.1f, 0.1f, 0.1f, 1}); // a row left below it
+                r.drawText(*text, {0, 1, 90, 29}, {});
             }
         };
         std::string text = "AD";
