@@ -210,7 +210,8 @@ void Renderer::render(World& w) {
             for (auto [from, to] : m.bands)
                 m.shownRects.push_back({across.x, from, across.w, to - from});
             if (!m.shownRects.empty())
-                SDL_UpdateWindowSurfaceRects(m.window, m.shownRects.data(), static_cast<int>(m.shownRects.size()));
+                SDL_UpdateWindowSurfaceRects(m.window, m.shownRects.data(),
+                                             static_cast<int>(m.shownRects.size()));
         } else {
             SDL_RenderPresent(m.sdl);
         }
