@@ -404,7 +404,8 @@ void Engine::pollEvents() {
     PointerMapping window = MappingOf(win, world_.screen());
     pixelScale_ = static_cast<float>(window.pixelWidth) / static_cast<float>(window.windowWidth);
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    // Pumped once above: each SDL_PollEvent would ask the display again.
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (e.type) {
         case SDL_QUIT:
             world_.Quit();

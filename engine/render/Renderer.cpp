@@ -67,7 +67,7 @@ Renderer::Impl::~Impl() {
     for (auto& [k, t] : texts)
         if (t.tex) SDL_DestroyTexture(t.tex);
     for (auto& [k, f] : fonts)
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
     fallback.reset();
     if (sdl) SDL_DestroyRenderer(sdl);
     if (target) SDL_FreeSurface(target);
@@ -203,7 +203,19 @@ void Renderer::render(World& w) {
         saveScreenshot(path);
     }
     if (m.window) {
-        SDL_RenderPresent(m.sdl);
+        // SDL's own present paces a software window when vsync is asked for.
+        if ((m.columnOnly || m.rowsOnly) && !vsync()) {
+            SDL_RenderFlush(m.sdl);
+            m.shownRects.clear();
+            const SDL_Rect across = m.columnOnly ? m.clip() : SDL_Rect{0, 0, m.w, m.h};
+            for (auto [from, to] : m.bands)
+                m.shownRects.push_back({across.x, from, across.w, to - from});
+            if (!m.shownRects.empty())
+                SDL_UpdateWindowSurfaceRects(m.window, m.shownRects.data(),
+                                             static_cast<int>(m.shownRects.size()));
+        } else {
+            SDL_RenderPresent(m.sdl);
+        }
         m.haveFrame = false; // the back buffer is undefined after a present
     }
 }

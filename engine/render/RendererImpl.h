@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -53,6 +54,20 @@ struct Renderer::Impl {
     bool haveFrame = false; // the target still holds the last drawn frame
     std::filesystem::path pendingShot;
     uint64_t frame = 0;
+    // Software drawing on a window: the border beside the column is drawn and
+    // shown again only when the layout changes or the window was disturbed;
+    // otherwise only the column is shown.
+    std::array<int, 4> bordersFor{}; // w, h, viewX, viewW the border was drawn for
+    bool columnOnly = false;         // this frame shows only the column
+    // Software drawing on a window: the stretches of rows this frame draws
+    // and shows, each in turn. Rows under something opaque across the screen
+    // that, with all drawn after it, is as in the last frame (a banner)
+    // already show what they would.
+    std::vector<std::pair<int, int>> bands, unchanged;
+    bool rowsOnly = false;
+    std::vector<SDL_Rect> shownRects;
+    int drawFrom = 0, drawTo = 0;  // the stretch being drawn
+    std::array<int, 4> drawnFor{}; // w, h, viewX, viewW of the last frame drawn
 
     // --- sprite textures (RendererSprites.cpp) and their scaled copies (RendererSoftware.cpp)
     struct Tex {
@@ -100,7 +115,13 @@ struct Renderer::Impl {
     // --- text (RendererText.cpp)
     bool fontsChosen = false;
     std::string regularFont, boldFont;
-    std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts;
+    // (bold, size, outline) -> the font, and the key its lines are kept under
+    struct Font {
+        TTF_Font* font = nullptr;
+        std::string key;
+    };
+    std::map<std::tuple<bool, int, int>, Font> fonts;
+    std::string lineKey; // scratch: no allocation per text line
     // Lines with a character the game's font lacks; made at the first.
     std::unique_ptr<FallbackText> fallback;
     size_t fallbackLines = 0; // such lines drawn (each kept picture counted once)
@@ -188,7 +209,7 @@ struct Renderer::Impl {
     // text
     static size_t BytesOf(const TextTex& t);
     void chooseFonts();
-    TTF_Font* font(bool bold, int px, int outline, std::string* keyOut);
+    const Font& font(bool bold, int px, int outline);
     // Lines are rendered in their colour: copies need no colour change then,
     // which keeps the software blend on its fast path.
     // `plain` is f without its outline, whose metrics a fallback line keeps.
@@ -214,11 +235,13 @@ struct Renderer::Impl {
     SDL_Surface* canvas();
     SDL_Rect clip() const { return {viewX, 0, viewW, h}; }
     void findCovers();
+    // The stretches of rows to draw: those not unchanged.
+    void findChangedRows();
     // Calls draw(clip) for each stretch of rows [from, to) nothing drawn later hides.
     template <class Draw> void unhidden(int from, int to, Draw&& draw) {
         SDL_Rect c = clip();
-        from = std::max(from, 0);
-        to = std::min(to, h);
+        from = std::max(from, drawFrom);
+        to = std::min(to, drawTo);
         if (from >= to) return;
         hidden.clear();
         for (const Cover& k : covers)

@@ -67,41 +67,59 @@ void Renderer::Impl::execute(Renderer& r) {
     // A wider window holds the game's screen in a column with a plain
     // border beside it; a clear then fills the column alone.
     const bool column = viewX > 0 || viewW < w;
+    const std::array<int, 4> layout{w, h, viewX, viewW};
+    columnOnly = column && software && window && !stale && layout == bordersFor;
+    bordersFor = column ? layout : std::array<int, 4>{};
     SDL_RenderSetViewport(sdl, nullptr);
-    if (column) {
+    if (column && !columnOnly) {
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(sdl, 16, 20, 34, 255);
         const SDL_Rect sides[2] = {{0, 0, viewX, h}, {viewX + viewW, 0, w - viewX - viewW, h}};
         SDL_RenderFillRects(sdl, sides, 2);
+    }
+    if (column) {
         const SDL_Rect inside{viewX, 0, viewW, h};
         SDL_RenderSetViewport(sdl, &inside);
     }
     findCovers();
-    for (size_t i = 0; i < used; ++i) {
-        const Cmd& c = cmds[i];
-        current = i;
-        switch (c.kind) {
-        case Cmd::Kind::Clear:
-            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(sdl, To8(c.color.r), To8(c.color.g), To8(c.color.b), 255);
-            if (column) {
-                const SDL_FRect all{0, 0, static_cast<float>(viewW), static_cast<float>(h)};
-                SDL_RenderFillRectF(sdl, &all);
-            } else {
-                SDL_RenderClear(sdl);
+    bands.assign(1, {0, h});
+    if (software && window && !stale && layout == drawnFor && (!column || columnOnly)) findChangedRows();
+    drawnFor = layout;
+    rowsOnly = bands.size() != 1 || bands[0] != std::pair<int, int>{0, h};
+    for (auto [from, to] : bands) {
+        drawFrom = from;
+        drawTo = to;
+        if (rowsOnly) {
+            const SDL_Rect rows{0, from, viewW, to - from};
+            SDL_RenderSetClipRect(sdl, &rows);
+        }
+        for (size_t i = 0; i < used; ++i) {
+            const Cmd& c = cmds[i];
+            current = i;
+            switch (c.kind) {
+            case Cmd::Kind::Clear:
+                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(sdl, To8(c.color.r), To8(c.color.g), To8(c.color.b), 255);
+                if (column || rowsOnly) {
+                    const SDL_FRect all{0, 0, static_cast<float>(viewW), static_cast<float>(h)};
+                    SDL_RenderFillRectF(sdl, &all);
+                } else {
+                    SDL_RenderClear(sdl);
+                }
+                break;
+            case Cmd::Kind::Sprite:
+                copySprite(*c.tex, c.dst, c.fill, c.color, c.angle, static_cast<SDL_RendererFlip>(c.flip));
+                break;
+            case Cmd::Kind::Fill:
+                fill(c.dst, c.color);
+                break;
+            case Cmd::Kind::Text:
+                r.layOutText(c.text, {c.dst.x, c.dst.y, c.dst.w, c.dst.h}, c.style);
+                break;
             }
-            break;
-        case Cmd::Kind::Sprite:
-            copySprite(*c.tex, c.dst, c.fill, c.color, c.angle, static_cast<SDL_RendererFlip>(c.flip));
-            break;
-        case Cmd::Kind::Fill:
-            fill(c.dst, c.color);
-            break;
-        case Cmd::Kind::Text:
-            r.layOutText(c.text, {c.dst.x, c.dst.y, c.dst.w, c.dst.h}, c.style);
-            break;
         }
     }
+    if (rowsOnly) SDL_RenderSetClipRect(sdl, nullptr);
     // SDL maps the fingers queued from now on into the viewport: they
     // are to come in the window's own coordinates (the engine maps them).
     SDL_RenderSetViewport(sdl, nullptr);

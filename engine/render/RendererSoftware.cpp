@@ -57,6 +57,28 @@ void Renderer::Impl::findCovers() {
     }
 }
 
+void Renderer::Impl::findChangedRows() {
+    unchanged.clear();
+    for (const Cover& k : covers) {
+        // Everything before the cover is hidden in its rows: they show what
+        // the cover and the commands after it draw.
+        const size_t n = used - k.cmd;
+        if (n > onScreen.size() || !std::equal(cmds.begin() + static_cast<std::ptrdiff_t>(k.cmd),
+                                               cmds.begin() + static_cast<std::ptrdiff_t>(used),
+                                               onScreen.end() - static_cast<std::ptrdiff_t>(n)))
+            continue;
+        unchanged.emplace_back(std::max(k.from, 0), std::min(k.to, h));
+    }
+    std::sort(unchanged.begin(), unchanged.end());
+    bands.clear();
+    int at = 0;
+    for (auto [from, to] : unchanged) {
+        if (from > at) bands.emplace_back(at, from);
+        at = std::max(at, to);
+    }
+    if (at < h) bands.emplace_back(at, h);
+}
+
 void Renderer::Impl::Tint(SDL_Surface* s, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
     SDL_LockSurface(s);
     const SDL_PixelFormat* f = s->format;

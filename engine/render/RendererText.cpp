@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdio>
 #include <span>
 
 #include "engine/core/Assets.h"
@@ -51,23 +52,24 @@ void Renderer::Impl::chooseFonts() {
     if (regularFont.empty()) regularFont = boldFont = kFallbackFont;
 }
 
-TTF_Font* Renderer::Impl::font(bool bold, int px, int outline, std::string* keyOut) {
+auto Renderer::Impl::font(bool bold, int px, int outline) -> const Font& {
+    auto key = std::make_tuple(bold, px, outline);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
     if (!fontsChosen) chooseFonts();
     const std::string& path = bold ? boldFont : regularFont;
     int style = (bold && !ContainsBold(path)) ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
-    auto key = std::make_tuple(path, px, style, outline);
-    *keyOut =
+    Font made;
+    made.key =
         path + '|' + std::to_string(px) + '|' + std::to_string(style) + '|' + std::to_string(outline) + '|';
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(path.c_str(), px);
-    if (!f)
+    made.font = TTF_OpenFont(path.c_str(), px);
+    if (!made.font) {
         Log("font '" + path + "' does not open: " + TTF_GetError());
-    else {
-        TTF_SetFontStyle(f, style);
-        TTF_SetFontOutline(f, outline);
+    } else {
+        TTF_SetFontStyle(made.font, style);
+        TTF_SetFontOutline(made.font, outline);
     }
-    return fonts[key] = f;
+    return fonts[key] = std::move(made);
 }
 
 std::u32string CodePoints(const std::string& utf8) {
@@ -117,7 +119,8 @@ int Renderer::Impl::lineWidth(TTF_Font* f, int px, const std::string& text) {
 auto Renderer::Impl::textLine(TTF_Font* f, const std::string& fontKey, const std::string& line, Color c,
                               TTF_Font* plain, int px, int outline) -> const TextTex* {
     SDL_Color fg{To8(c.r), To8(c.g), To8(c.b), 255};
-    std::string key = fontKey;
+    std::string& key = lineKey;
+    key = fontKey;
     key += static_cast<char>(fg.r);
     key += static_cast<char>(fg.g);
     key += static_cast<char>(fg.b);
@@ -149,16 +152,19 @@ auto Renderer::Impl::textLine(TTF_Font* f, const std::string& fontKey, const std
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
     }
     textBytes += BytesOf(t);
-    return &(texts[key] = std::move(t));
+    return &(texts[std::move(key)] = std::move(t));
 }
 
 const std::vector<std::string>& Renderer::Impl::wrappedLines(const std::string& text, float width, bool wrap,
                                                              TTF_Font* font, int px,
                                                              const std::string& fontKey) {
-    std::string layoutKey = fontKey;
+    std::string& layoutKey = lineKey;
+    layoutKey = fontKey;
     layoutKey += wrap ? 'w' : 'n';
-    layoutKey +=
-        std::to_string(static_cast<long>(std::floor(width))) + '|' + text; // widths are compared whole
+    char whole[24]; // widths are compared whole
+    layoutKey.append(whole, static_cast<size_t>(std::snprintf(whole, sizeof whole, "%ld|",
+                                                              static_cast<long>(std::floor(width)))));
+    layoutKey += text;
     auto found = layouts.find(layoutKey);
     if (found == layouts.end()) {
         std::vector<std::string> lines;
@@ -234,17 +240,17 @@ size_t Renderer::fallbackTextLines() const {
 }
 
 bool Renderer::fontHas(const std::string& text, bool bold) {
-    std::string key;
-    TTF_Font* f = impl_->font(bold, 16, 0, &key);
+    TTF_Font* f = impl_->font(bold, 16, 0).font;
     return f && Impl::Provides(f, text);
 }
 
 void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) {
     Impl& m = *impl_;
     const int px = std::max(1, static_cast<int>(std::lround(st.pixelSize)));
-    std::string fontKey;
-    TTF_Font* font = m.font(st.bold, px, 0, &fontKey);
+    const Impl::Font& regular = m.font(st.bold, px, 0);
+    TTF_Font* font = regular.font;
     if (!font) return;
+    const std::string& fontKey = regular.key;
 
     // Lines: the text's own breaks, then greedy word wrap to the width; the
     // same text in the same box breaks the same way, so that is kept. A label
@@ -261,8 +267,8 @@ void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) 
     const float top = m.sdlY(r.y, r.height);
     float y = row == 0 ? top : row == 1 ? top + (r.height - block) / 2 : top + r.height - block;
     const int outline = static_cast<int>(std::lround(st.outlineWidth));
-    std::string outlineKey;
-    TTF_Font* outlineFont = outline > 0 ? m.font(st.bold, px, outline, &outlineKey) : nullptr;
+    const Impl::Font* outlined = outline > 0 ? &m.font(st.bold, px, outline) : nullptr;
+    TTF_Font* outlineFont = outlined ? outlined->font : nullptr;
     for (const std::string& line : lines) {
         if (!line.empty()) {
             const Impl::TextTex* t = m.textLine(font, fontKey, line, st.color, font, px, 0);
@@ -278,8 +284,8 @@ void Renderer::layOutText(const std::string& text, Rect r, const TextStyle& st) 
                             m.textLine(font, fontKey, line, st.shadowColor, font, px, 0))
                         m.copyText(*sh, x + st.shadowOffset.x, yy - st.shadowOffset.y, st.shadowColor.a);
                 if (outlineFont)
-                    if (const Impl::TextTex* o =
-                            m.textLine(outlineFont, outlineKey, line, st.outlineColor, font, px, outline)) {
+                    if (const Impl::TextTex* o = m.textLine(outlineFont, outlined->key, line, st.outlineColor,
+                                                            font, px, outline)) {
                         auto ol = static_cast<float>(outline);
                         m.copyText(*o, x - ol, yy - ol, st.outlineColor.a);
                     }

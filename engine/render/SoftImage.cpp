@@ -43,23 +43,36 @@ __attribute__((target("avx2"))) inline __m256i Blend16Avx2(__m256i s16, __m256i 
     return _mm256_add_epi16(sm, dm);
 }
 
-// Eight pixels at a time where the processor can; the same sums as below.
-__attribute__((target("avx2"))) int BlendSpanAvx2(uint32_t* dst, const uint32_t* src, int n, int step) {
+__attribute__((target("avx2"))) inline __m256i Blend8Avx2(__m256i s, __m256i d) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i amask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i sa = _mm256_and_si256(s, amask);
+    const __m256i clear = _mm256_cmpeq_epi32(sa, zero), solid = _mm256_cmpeq_epi32(sa, amask);
+    __m256i out =
+        _mm256_packus_epi16(Blend16Avx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                            Blend16Avx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+    out = _mm256_blendv_epi8(out, s, solid);
+    return _mm256_blendv_epi8(out, d, clear);
+}
+
+// Eight pixels at a time where the processor can, the last few under a mask
+// (sprite edges and text are short spans); the same sums as below.
+__attribute__((target("avx2"))) int BlendSpanAvx2(uint32_t* dst, const uint32_t* src, int n, int step) {
     const __m256i one = _mm256_set1_epi32(static_cast<int>(src[0]));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i s = step ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)) : one;
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        const __m256i sa = _mm256_and_si256(s, amask);
-        const __m256i clear = _mm256_cmpeq_epi32(sa, zero), solid = _mm256_cmpeq_epi32(sa, amask);
-        __m256i out =
-            _mm256_packus_epi16(Blend16Avx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-                                Blend16Avx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
-        out = _mm256_blendv_epi8(out, s, solid);
-        out = _mm256_blendv_epi8(out, d, clear);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), Blend8Avx2(s, d));
+    }
+    if (i < n) {
+        const __m256i lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
+        auto* d32 = reinterpret_cast<int*>(dst + i);
+        const __m256i s = step ? _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask) : one;
+        const __m256i d = _mm256_maskload_epi32(d32, mask);
+        _mm256_maskstore_epi32(d32, mask, Blend8Avx2(s, d));
+        i = n;
     }
     return i;
 }
@@ -70,7 +83,7 @@ const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 void BlendSpan(uint32_t* dst, const uint32_t* src, int n, int step = 1) {
     int i = 0;
 #if KESTRUN_AVX2
-    if (kHasAvx2 && n >= 8) i = BlendSpanAvx2(dst, src, n, step);
+    if (kHasAvx2) i = BlendSpanAvx2(dst, src, n, step);
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();

@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -174,6 +175,114 @@ TEST_F(RenderTest, AFrameLikeTheOneDrawnIsNotDrawnAgainButAnyChangeIs) {
         EXPECT_EQ(r->framesDrawn(), before + 1) << c.what << ", then idle again";
     }
     EXPECT_EQ(r->capture().pixel(45 + 16, 80 - 16), kBlue); // the last frame drawn is what is there
+}
+
+// A window wider than the game's screen: the border beside the column is
+// drawn once and kept while frames show only the column, and drawn again for
+// a new layout (the resized window's surface starts empty).
+TEST(RenderWindow, TheBorderBesideTheColumnStaysAndFollowsAResize) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* win = SDL_CreateWindow("column", 0, 0, 200, 100, 0);
+    ASSERT_TRUE(win) << SDL_GetError();
+    {
+        auto r = Renderer::ForWindow(win, false, Renderer::Backend::Software);
+        World w;
+        w.screen().widest = 9.0f / 16; // a 56 px column at 100 high
+        w.addModule(r.get());
+        w.assets().setDataDir(KESTRUN_TEST_DATA_DIR);
+        auto& cam = w.CreateObject("camera").AddComponent<Camera>();
+        cam.orthographicSize = 5;
+        cam.backgroundColor = {0, 0, 64.0f / 255, 1};
+        GameObject& car = w.CreateObject("car");
+        auto& s = car.AddComponent<SpriteRenderer>();
+        s.size = {1, 1};
+        s.color = Color::red();
+        auto pixel = [&](int x, int y) {
+            SDL_Surface* on = SDL_GetWindowSurface(win);
+            Uint8 red, green, blue;
+            SDL_GetRGB(static_cast<Uint32*>(on->pixels)[y * on->pitch / 4 + x], on->format, &red, &green,
+                       &blue);
+            return Rgba{red, green, blue, 255};
+        };
+        const Rgba border{16, 20, 34, 255};
+        for (int i = 0; i < 3; ++i) { // each frame differs: the car moves
+            car.transform().setPosition({0.1f * static_cast<float>(i), 0, 0});
+            w.step(1.0f / 60);
+            EXPECT_EQ(pixel(5, 50), border) << i;
+            EXPECT_EQ(pixel(195, 50), border) << i;
+            EXPECT_EQ(pixel(100, 10), kBackground) << i;
+        }
+        SDL_SetWindowSize(win, 260, 100);
+        SDL_PumpEvents();
+        car.transform().setPosition({1, 0, 0});
+        w.step(1.0f / 60);
+        EXPECT_EQ(pixel(5, 50), border);
+        EXPECT_EQ(pixel(255, 50), border);
+        EXPECT_EQ(pixel(130, 10), kBackground);
+    }
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A banner near the bottom of a window: while it and all drawn after it stay
+// as they were, only the rows above and below it are drawn and shown. The window must
+// show what a whole frame drawn offscreen shows, frame after frame, and a
+// change in the banner's text must show too.
+TEST(RenderWindow, RowsUnderAnUnchangedBannerShowTheWholeFrame) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* win = SDL_CreateWindow("banner", 0, 0, 90, 160, 0);
+    ASSERT_TRUE(win) << SDL_GetError();
+    {
+        auto r = Renderer::ForWindow(win, false, Renderer::Backend::Software);
+        auto offscreen = Renderer::Offscreen(90, 160);
+        World w;
+        w.addModule(r.get());
+        w.assets().setDataDir(KESTRUN_TEST_DATA_DIR);
+        auto& cam = w.CreateObject("camera").AddComponent<Camera>();
+        cam.orthographicSize = 5;
+        cam.backgroundColor = {0, 0, 64.0f / 255, 1};
+        GameObject& car = w.CreateObject("car");
+        auto& s = car.AddComponent<SpriteRenderer>();
+        s.size = {2, 10}; // the window's height: under the banner and below it
+        s.color = Color::red();
+        struct Banner : DrawLayer {
+            const std::string* text;
+            explicit Banner(const std::string* t) : text(t) {}
+            void drawLayer(World&, Renderer& r) override {
+                r.fillRect({0, 1, 90, 29}, {0.1f, 0.1f, 0.1f, 1}); // a row left below it
+                r.drawText(*text, {0, 1, 90, 29}, {});
+            }
+        };
+        std::string text = "AD";
+        Banner shown(&text), drawn(&text); // a layer draws on one renderer
+        r->addLayer(&shown);
+        offscreen->addLayer(&drawn);
+        auto same = [&](const char* when) {
+            offscreen->render(w);
+            Bitmap whole = offscreen->capture();
+            SDL_Surface* on = SDL_GetWindowSurface(win);
+            int wrong = 0;
+            for (int y = 0; y < 160; ++y)
+                for (int x = 0; x < 90; ++x) {
+                    Uint8 red, green, blue;
+                    SDL_GetRGB(static_cast<Uint32*>(on->pixels)[y * on->pitch / 4 + x], on->format, &red,
+                               &green, &blue);
+                    const Rgba want = whole.pixel(x, 159 - y); // y up; its alpha is the blend's
+                    if (red != want.r || green != want.g || blue != want.b) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << when;
+        };
+        for (int i = 0; i < 4; ++i) {
+            car.transform().setPosition({0.3f * static_cast<float>(i) - 1, 0.2f * static_cast<float>(i), 0});
+            w.step(1.0f / 60);
+            same("the car moves");
+        }
+        text = "GO";
+        w.step(1.0f / 60);
+        same("the banner's text changes");
+    }
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(RenderTest, UnusedSpritesUnloadAndMissingOnesAreReportedOnce) {
