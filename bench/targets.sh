@@ -5,7 +5,7 @@
 #
 #   bench/targets.sh            all of it (about sixteen minutes: two 10-minute sessions side by side)
 #   KESTRUN_TARGETS_SOAK=600 bench/targets.sh   also a soak of that many seconds
-#   KESTRUN_TARGETS_ROUNDS=5 bench/targets.sh   rounds of the windowed CPU figures (3)
+#   KESTRUN_TARGETS_ROUNDS=7 bench/targets.sh   rounds of the windowed CPU figures (5)
 #
 # The windowed CPU figures count the game's X server with it and are held as
 # ratios to a bare SDL2 window (bench/floor.c) measured in the same rounds;
@@ -145,7 +145,7 @@ EOF
     # the game's figures, so that the machine's load falls on both. Every CPU
     # figure is the process's and its X server's together, the median of the
     # rounds, and is held as a ratio to the floor's.
-    rounds=${KESTRUN_TARGETS_ROUNDS:-3}
+    rounds=${KESTRUN_TARGETS_ROUNDS:-5}
     floor=no
     # shellcheck disable=SC2046
     if command -v sdl2-config >/dev/null 2>&1 &&
