@@ -244,6 +244,21 @@ size_t Renderer::decodedBytes() const {
     return n;
 }
 
+Renderer::CacheSizes Renderer::cacheSizes() const {
+    const Impl& m = *impl_;
+    CacheSizes c;
+    c.decodedBytes = decodedBytes();
+    c.scaledBytes = m.scaledBytes;
+    c.textBytes = m.textBytes;
+    for (auto& [name, s] : m.registered)
+        c.registeredBytes += Impl::BytesOf(*s);
+    c.texts = m.texts.size();
+    c.layouts = m.layouts.size();
+    c.fonts = m.fonts.size();
+    c.sprites = m.sprites.size();
+    return c;
+}
+
 bool Renderer::registerSprite(const std::string& name, const std::string& encodedBytes, int maxSide) {
     DecodedImage d = DecodeImage(encodedBytes, ImageLimits{.maxSide = maxSide});
     return d.image && registerSprite(name, *d.image);
