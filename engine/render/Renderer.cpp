@@ -67,7 +67,7 @@ Renderer::Impl::~Impl() {
     for (auto& [k, t] : texts)
         if (t.tex) SDL_DestroyTexture(t.tex);
     for (auto& [k, f] : fonts)
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
     if (sdl) SDL_DestroyRenderer(sdl);
     if (target) SDL_FreeSurface(target);
     TTF_Quit();

@@ -99,7 +99,11 @@ struct Renderer::Impl {
     // --- text (RendererText.cpp)
     bool fontsChosen = false;
     std::string regularFont, boldFont;
-    std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts;
+    struct Font {
+        TTF_Font* font = nullptr;
+        uint64_t used = 0;
+    };
+    std::map<std::tuple<std::string, int, int, int>, Font> fonts;
     struct TextTex {
         SDL_Texture* tex = nullptr;      // drawn by SDL's renderer
         std::unique_ptr<SoftImage> soft; // or, software drawing, by our own copy
