@@ -81,10 +81,14 @@ std::size_t ReleaseZeroPages(const Mappings& before) {
     std::size_t released = 0;
     for (size_t i = 0; i < after.size(); ++i) {
         const Mapping& m = after[i];
-        // Small ones are not worth the look; a new thread's stack sits just
-        // above its guard page, and its thread is running.
+        // Small ones are not worth the look. A new thread's stack sits just
+        // above its guard page, and a new thread's heap just below the room
+        // it may grow into: their threads are running.
         if (!m.writable || m.named || m.to - m.from < (1u << 20)) continue;
         if (i > 0 && after[i - 1].guard && after[i - 1].to == m.from) continue;
+        if (i + 1 < after.size() && after[i + 1].guard && after[i + 1].from == m.to &&
+            after[i + 1].to - after[i + 1].from > (64u << 10))
+            continue;
         std::uintptr_t run = 0; // the first of a run of zero pages, or 0
         for (std::uintptr_t p = m.from; p <= m.to; p += page) {
             bool zero = false;
