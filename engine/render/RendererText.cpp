@@ -23,7 +23,7 @@ constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSa
 // sizes are not the race's.
 constexpr uint64_t kTextMaxAge = 300;
 constexpr size_t kMaxTexts = 256;
-constexpr size_t kMaxTextBytes = 1u << 20;
+constexpr size_t kMaxTextBytes = 512u << 10;
 constexpr size_t kMaxFonts = 16;
 
 bool ContainsBold(const std::string& path) {
