@@ -358,10 +358,11 @@ void Engine::logMemory() {
 #endif
     if (renderer_) {
         Renderer::CacheSizes c = renderer_->cacheSizes();
-        std::fprintf(memoryLog_,
-                     " decoded %lu scaled %lu texts %lu registered %lu lines %zu layouts %zu fonts %zu",
-                     kb(c.decodedBytes), kb(c.scaledBytes), kb(c.textBytes), kb(c.registeredBytes), c.texts,
-                     c.layouts, c.fonts);
+        std::fprintf(
+            memoryLog_,
+            " decoded %lu textures %lu scaled %lu texts %lu registered %lu lines %zu layouts %zu fonts %zu",
+            kb(c.decodedBytes), kb(c.textureBytes), kb(c.scaledBytes), kb(c.textBytes), kb(c.registeredBytes),
+            c.texts, c.layouts, c.fonts);
     }
     std::fputc('\n', memoryLog_);
     std::fflush(memoryLog_);

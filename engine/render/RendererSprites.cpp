@@ -248,6 +248,8 @@ Renderer::CacheSizes Renderer::cacheSizes() const {
     const Impl& m = *impl_;
     CacheSizes c;
     c.decodedBytes = decodedBytes();
+    for (auto& [name, t] : m.sprites)
+        if (t.tex) c.textureBytes += static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4;
     c.scaledBytes = m.scaledBytes;
     c.textBytes = m.textBytes;
     for (auto& [name, s] : m.registered)
