@@ -1,6 +1,7 @@
 #include "engine/audio/AlContext.h"
 
 #include <algorithm>
+#include <iterator>
 
 #ifdef KESTRUN_ZERO_PAGES
 #include <sys/mman.h>
@@ -74,9 +75,11 @@ Mappings CurrentMappings() {
 std::size_t ReleaseZeroPages(const Mappings& before) {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const Mappings after = CurrentMappings();
+    // (The kernel lists mappings in address order, without overlaps.)
     auto old = [&before](std::uintptr_t p) {
-        return std::any_of(before.begin(), before.end(),
-                           [p](const Mapping& b) { return p >= b.from && p < b.to; });
+        auto b = std::upper_bound(before.begin(), before.end(), p,
+                                  [](std::uintptr_t q, const Mapping& m) { return q < m.from; });
+        return b != before.begin() && p < std::prev(b)->to;
     };
     std::size_t released = 0;
     for (size_t i = 0; i < after.size(); ++i) {
