@@ -20,7 +20,7 @@ namespace {
 // kSettleDoublings times), and past kMaxSettlingBytes the longest unsized go
 // first: kept any longer, every picture a long race shows stays decoded.
 constexpr int kSettleDoublings = 3;
-constexpr size_t kMaxSettlingBytes = 3u << 20;
+constexpr size_t kMaxSettlingBytes = 1u << 20;
 
 // White shapes that colour tints: the sprites every game has without files.
 SDL_Surface* BuiltinSurface(const std::string& name) {
