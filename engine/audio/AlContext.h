@@ -6,7 +6,18 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KESTRUN_HAS_SANITIZER 1
+#endif
+#endif
+#ifndef KESTRUN_HAS_SANITIZER
+#define KESTRUN_HAS_SANITIZER 0
+#endif
 
 namespace engine::audio_detail {
 
@@ -41,5 +52,28 @@ struct Context {
     void addSource(ALuint s) { sources.push_back(s); }
     void removeSource(ALuint s);
 };
+
+// The process's memory mappings (Linux; elsewhere none), and within the large
+// private ones made since `before` the pages that hold only zeros handed back:
+// they read as zeros again, and are not resident until written. Not for memory
+// another thread may be writing meanwhile. Returns the bytes handed back.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__) &&                      \
+    !defined(__SANITIZE_THREAD__) && !KESTRUN_HAS_SANITIZER
+#define KESTRUN_ZERO_PAGES 1
+#endif
+// (The sanitizers keep memory of their own and watch every read of it.)
+constexpr bool kReleasesZeroPages =
+#ifdef KESTRUN_ZERO_PAGES
+    true;
+#else
+    false;
+#endif
+struct Mapping {
+    std::uintptr_t from = 0, to = 0;
+    bool writable = false, guard = false, named = false; // rw-p, ---p, a file or [name]
+};
+using Mappings = std::vector<Mapping>;
+Mappings CurrentMappings();
+std::size_t ReleaseZeroPages(const Mappings& before);
 
 } // namespace engine::audio_detail

@@ -58,6 +58,16 @@ class QuietStderr {
     [[maybe_unused]] int saved_ = -1;
 };
 
+// OpenAL clears room for hundreds of voices at once when it makes a context,
+// whatever the source limits asked for: megabytes of pages that hold only
+// zeros until a voice plays, handed back here until one does.
+ALCcontext* CreateContext(ALCdevice* device, const ALCint* attrs) {
+    const audio_detail::Mappings before = audio_detail::CurrentMappings();
+    ALCcontext* c = alcCreateContext(device, attrs);
+    if (c) audio_detail::ReleaseZeroPages(before);
+    return c;
+}
+
 // Players are not positioned: no distance fall-off, whatever the listener does.
 void setUpContext(Context& c) {
     c.bind();
@@ -96,7 +106,7 @@ std::shared_ptr<Context> openLoopbackContext(const AudioFormat& f) {
     const std::vector<ALCint> attrs =
         ContextAttributes({ALC_FREQUENCY, f.sampleRate, ALC_FORMAT_CHANNELS_SOFT, channels,
                            ALC_FORMAT_TYPE_SOFT, type, ALC_HRTF_SOFT, ALC_FALSE});
-    c->context = alcCreateContext(c->device, attrs.data());
+    c->context = CreateContext(c->device, attrs.data());
     if (!c->context) {
         c->renderSamples = nullptr;
         return c;
@@ -128,9 +138,9 @@ AudioDevice AudioDevice::openSystem(const char* deviceName) {
         c->device = alcOpenDevice(deviceName);
         // Overlapping one-shots over the loops can sum past full scale; limit rather than clip.
         const std::vector<ALCint> attrs = ContextAttributes({ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
-        if (c->device) c->context = alcCreateContext(c->device, attrs.data());
+        if (c->device) c->context = CreateContext(c->device, attrs.data());
         // Some OpenALs refuse attributes they do not know rather than ignore them.
-        if (c->device && !c->context) c->context = alcCreateContext(c->device, nullptr);
+        if (c->device && !c->context) c->context = CreateContext(c->device, nullptr);
     }
     if (c->context) {
         setUpContext(*c);

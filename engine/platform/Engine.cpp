@@ -326,13 +326,19 @@ void Engine::step(float dt) {
 #endif
 }
 
-// <NAME>_MEMORY_LOG=FILE: one line a minute of the run's own clock (real
-// time, which headless is its game time) with the resident memory now and at
-// its peak, from /proc/self/status; for soak runs and the memory target.
+// <NAME>_MEMORY_LOG=FILE: one line a minute (<NAME>_MEMORY_LOG_SECONDS to
+// change it) of the run's own clock (real time, which headless is its game
+// time) with the resident memory now and at its peak, from /proc/self/status,
+// then what malloc holds in use and free, and what each drawing cache holds
+// (KB, then counts); for soak runs, the memory target and finding what grows.
 void Engine::logMemory() {
     double now = world_.time().realtimeSinceStartup;
     if (now < nextMemoryLog_) return;
-    nextMemoryLog_ = now + 60;
+    if (memoryLogEvery_ == 0) {
+        const char* every = options_.product.environment("MEMORY_LOG_SECONDS");
+        memoryLogEvery_ = every ? std::max(1.0, std::atof(every)) : 60.0;
+    }
+    nextMemoryLog_ = now + memoryLogEvery_;
     std::ifstream status("/proc/self/status");
     std::string line, rss = "?", hwm = "?";
     while (std::getline(status, line)) {
@@ -343,7 +349,22 @@ void Engine::logMemory() {
         if (line.rfind("VmRSS:", 0) == 0) rss = value();
         if (line.rfind("VmHWM:", 0) == 0) hwm = value();
     }
-    std::fprintf(memoryLog_, "%.0f %s %s\n", now, rss.c_str(), hwm.c_str());
+    std::fprintf(memoryLog_, "%.0f %s %s", now, rss.c_str(), hwm.c_str());
+    auto kb = [](size_t bytes) { return static_cast<unsigned long>(bytes / 1024); };
+#if defined(__GLIBC__)
+    struct mallinfo2 mi = mallinfo2();
+    std::fprintf(memoryLog_, " heap %lu free %lu mapped %lu", kb(mi.uordblks), kb(mi.fordblks),
+                 kb(mi.hblkhd));
+#endif
+    if (renderer_) {
+        Renderer::CacheSizes c = renderer_->cacheSizes();
+        std::fprintf(
+            memoryLog_,
+            " decoded %lu textures %lu scaled %lu texts %lu registered %lu lines %zu layouts %zu fonts %zu",
+            kb(c.decodedBytes), kb(c.textureBytes), kb(c.scaledBytes), kb(c.textBytes), kb(c.registeredBytes),
+            c.texts, c.layouts, c.fonts);
+    }
+    std::fputc('\n', memoryLog_);
     std::fflush(memoryLog_);
 }
 

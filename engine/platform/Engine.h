@@ -115,6 +115,7 @@ class Engine {
     double startupMs_ = 0;
     std::FILE* memoryLog_ = nullptr; // <NAME>_MEMORY_LOG
     double nextMemoryLog_ = 0;
+    double memoryLogEvery_ = 0; // seconds
     std::chrono::steady_clock::time_point nextTrim_{};
     Engine* previous_ = nullptr;
     int appliedVSyncCount_ = -1;

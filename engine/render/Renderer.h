@@ -69,6 +69,12 @@ class Renderer : public Module {
     bool fontHas(const std::string& text, bool bold = true);
     uint64_t framesDrawn() const; // frames carried out (an unchanged one is not)
     size_t decodedBytes() const;  // sprite pixels held at their own size
+    // What each of the drawing caches holds now, for the memory log.
+    struct CacheSizes {
+        size_t decodedBytes = 0, textureBytes = 0, scaledBytes = 0, textBytes = 0, registeredBytes = 0;
+        size_t texts = 0, layouts = 0, fonts = 0, sprites = 0;
+    };
+    CacheSizes cacheSizes() const;
 
     void addLayer(DrawLayer* layer);
     void removeLayer(DrawLayer* layer);

@@ -115,10 +115,12 @@ struct Renderer::Impl {
     // --- text (RendererText.cpp)
     bool fontsChosen = false;
     std::string regularFont, boldFont;
-    // (bold, size, outline) -> the font, and the key its lines are kept under
+    // (bold, size, outline) -> the font, the key its lines are kept under,
+    // and the frame it was last asked for
     struct Font {
         TTF_Font* font = nullptr;
         std::string key;
+        uint64_t used = 0;
     };
     std::map<std::tuple<bool, int, int>, Font> fonts;
     std::string lineKey; // scratch: no allocation per text line

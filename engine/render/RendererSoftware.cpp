@@ -99,8 +99,12 @@ SDL_Surface* Renderer::Impl::MakeSurfaceLike(const SDL_Surface* like, int sw, in
 }
 
 void Renderer::Impl::evictScaled() {
+    const size_t screen = static_cast<size_t>(std::max(w, 1)) * static_cast<size_t>(std::max(h, 1)) * 4;
     for (auto it = scaled.begin(); it != scaled.end();) {
-        if (frame - it->second.used > kScaledMaxAge) {
+        // A copy of a quarter screen or more (a piece of road) is megabytes,
+        // and one that scrolled away seldom comes back within the second.
+        const uint64_t maxAge = it->second.bytes >= screen / 4 ? kScaledMaxAge / 4 : kScaledMaxAge;
+        if (frame - it->second.used > maxAge) {
             scaledBytes -= it->second.bytes;
             it = scaled.erase(it);
         } else {
@@ -108,7 +112,6 @@ void Renderer::Impl::evictScaled() {
         }
     }
     // A few screens' worth: what is on screen now, and what just left it.
-    const size_t screen = static_cast<size_t>(std::max(w, 1)) * static_cast<size_t>(std::max(h, 1)) * 4;
     const size_t budget = std::min(kMaxScaledBytes, kScaledScreens * screen);
     while (scaledBytes > budget) {
         auto oldest = scaled.begin();

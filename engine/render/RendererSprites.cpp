@@ -20,7 +20,7 @@ namespace {
 // kSettleDoublings times), and past kMaxSettlingBytes the longest unsized go
 // first: kept any longer, every picture a long race shows stays decoded.
 constexpr int kSettleDoublings = 3;
-constexpr size_t kMaxSettlingBytes = 3u << 20;
+constexpr size_t kMaxSettlingBytes = 1u << 20;
 
 // White shapes that colour tints: the sprites every game has without files.
 SDL_Surface* BuiltinSurface(const std::string& name) {
@@ -242,6 +242,23 @@ size_t Renderer::decodedBytes() const {
     for (auto& [name, t] : impl_->sprites)
         if (t.pixels) n += static_cast<size_t>(t.pixels->pitch) * static_cast<size_t>(t.pixels->h);
     return n;
+}
+
+Renderer::CacheSizes Renderer::cacheSizes() const {
+    const Impl& m = *impl_;
+    CacheSizes c;
+    c.decodedBytes = decodedBytes();
+    for (auto& [name, t] : m.sprites)
+        if (t.tex) c.textureBytes += static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4;
+    c.scaledBytes = m.scaledBytes;
+    c.textBytes = m.textBytes;
+    for (auto& [name, s] : m.registered)
+        c.registeredBytes += Impl::BytesOf(*s);
+    c.texts = m.texts.size();
+    c.layouts = m.layouts.size();
+    c.fonts = m.fonts.size();
+    c.sprites = m.sprites.size();
+    return c;
 }
 
 bool Renderer::registerSprite(const std::string& name, const std::string& encodedBytes, int maxSide) {

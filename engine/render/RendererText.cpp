@@ -18,10 +18,14 @@ namespace {
 constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // Text lines unused for this many drawn frames are dropped, and sooner when
 // the cache grows past kMaxTexts lines or kMaxTextBytes (a score that changes
-// every frame: each of its lines is a picture of its own).
+// every frame: each of its lines is a picture of its own). Fonts go after as
+// long unused, or past kMaxFonts (a text whose size is animated): each size
+// keeps a couple of hundred kilobytes of glyphs, and the menu's and results'
+// sizes are not the race's.
 constexpr uint64_t kTextMaxAge = 300;
 constexpr size_t kMaxTexts = 256;
-constexpr size_t kMaxTextBytes = 1u << 20;
+constexpr size_t kMaxTextBytes = 512u << 10;
+constexpr size_t kMaxFonts = 16;
 
 bool ContainsBold(const std::string& path) {
     return path.find("Bold") != std::string::npos;
@@ -55,13 +59,17 @@ void Renderer::Impl::chooseFonts() {
 auto Renderer::Impl::font(bool bold, int px, int outline) -> const Font& {
     auto key = std::make_tuple(bold, px, outline);
     auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
+    if (it != fonts.end()) {
+        it->second.used = frame;
+        return it->second;
+    }
     if (!fontsChosen) chooseFonts();
     const std::string& path = bold ? boldFont : regularFont;
     int style = (bold && !ContainsBold(path)) ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
     Font made;
     made.key =
         path + '|' + std::to_string(px) + '|' + std::to_string(style) + '|' + std::to_string(outline) + '|';
+    made.used = frame;
     made.font = TTF_OpenFont(path.c_str(), px);
     if (!made.font) {
         Log("font '" + path + "' does not open: " + TTF_GetError());
@@ -212,6 +220,15 @@ void Renderer::Impl::copyText(const TextTex& t, float x, float y, float alpha) {
 }
 
 void Renderer::Impl::evictTexts() {
+    const bool manyFonts = fonts.size() > kMaxFonts;
+    for (auto it = fonts.begin(); it != fonts.end();) {
+        if (frame - it->second.used > kTextMaxAge || (manyFonts && it->second.used != frame)) {
+            if (it->second.font) TTF_CloseFont(it->second.font);
+            it = fonts.erase(it);
+        } else {
+            ++it;
+        }
+    }
     bool crowded = layouts.size() > kMaxTexts;
     for (auto it = layouts.begin(); it != layouts.end();) {
         if (frame - it->second.used > kTextMaxAge || (crowded && it->second.used != frame))

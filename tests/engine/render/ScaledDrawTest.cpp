@@ -121,6 +121,34 @@ TEST_F(ScaledDrawTest, ASpriteKeptAtItsSizeLetsItsPixelsGoAndDecodesThemForANewS
     EXPECT_GT(r->decodedBytes(), 0u);
 }
 
+TEST_F(ScaledDrawTest, ACopyAsLargeAsAPieceOfRoadGoesSoonAfterItLeavesASmallOneStays) {
+    const Rgba red{255, 0, 0, 255};
+    ASSERT_TRUE(r->registerSprite("road", SolidPng(8, 8, red)));
+    ASSERT_TRUE(r->registerSprite("car", SolidPng(8, 8, red)));
+    SpriteRenderer& road = sprite("road", {5, 10}); // 80 x 160 px: most of the screen
+    SpriteRenderer& car = sprite("car", {1, 1});
+    auto drawn = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            r->invalidate();
+            frame();
+        }
+    };
+    drawn(1);
+    const size_t both = r->cacheSizes().scaledBytes;
+    EXPECT_GE(both, 80u * 160 * 4);
+    road.enabled = false;
+    car.enabled = false;
+    drawn(60); // a second: the screen's worth is gone, the car's copy kept
+    const size_t left = r->cacheSizes().scaledBytes;
+    EXPECT_GT(left, 0u);
+    EXPECT_LT(left, 80u * 160);
+    road.enabled = true;
+    car.enabled = true;
+    drawn(1);
+    EXPECT_EQ(frame().pixel(45, 80), red); // made again as it was
+    EXPECT_EQ(r->cacheSizes().scaledBytes, both);
+}
+
 // See-through drawing (a sprite's alpha kept in its scaled copy, a fill
 // copied from a strip) blends as a blend should, and a new alpha shows at once.
 struct BoxLayer : DrawLayer {

@@ -128,4 +128,22 @@ TEST_F(UiRenderTest, ALabelChangingEveryFrameKeepsTheTextCacheBounded) {
     EXPECT_GE(r->textCacheSize(), 1u);
 }
 
+TEST_F(UiRenderTest, FontsOfSizesNoLongerDrawnAreLetGo) {
+    Text& t = label("GO", TextAnchor::MiddleCenter);
+    // A size animated frame by frame opens a font at each: only a few stay open.
+    for (int i = 0; i < 100; ++i) {
+        t.fontSize = 10.0f + static_cast<float>(i);
+        w.step(1.0f / 60);
+        ASSERT_LE(r->cacheSizes().fonts, 17u) << "frame " << i;
+    }
+    // Settled on one size, the others go in a few seconds.
+    for (int i = 0; i < 400; ++i) {
+        t.text = std::to_string(i % 2); // a frame to draw each time
+        w.step(1.0f / 60);
+    }
+    EXPECT_EQ(r->cacheSizes().fonts, 1u);
+    Bitmap b = r->capture();
+    EXPECT_GT(White(b, 0, 0, b.width, b.height), 10); // the last size still draws
+}
+
 } // namespace
