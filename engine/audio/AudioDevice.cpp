@@ -60,11 +60,24 @@ class QuietStderr {
 
 // OpenAL clears room for hundreds of voices at once when it makes a context,
 // whatever the source limits asked for: megabytes of pages that hold only
-// zeros until a voice plays, handed back here until one does.
-ALCcontext* CreateContext(ALCdevice* device, const ALCint* attrs) {
+// zeros until a voice plays, handed back here until one does. A system
+// device's mixer runs from then on, so it is stopped for the look: no page
+// can be written between its check and its hand-back.
+ALCcontext* CreateContext(ALCdevice* device, const ALCint* attrs, bool system) {
     const audio_detail::Mappings before = audio_detail::CurrentMappings();
     ALCcontext* c = alcCreateContext(device, attrs);
-    if (c) audio_detail::ReleaseZeroPages(before);
+    if (!c || !audio_detail::kReleasesZeroPages) return c;
+    LPALCDEVICEPAUSESOFT pause = nullptr;
+    LPALCDEVICERESUMESOFT resume = nullptr;
+    if (system && alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+        pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+        resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+    }
+    // Without a way to stop its mixer the pages stay as they are.
+    if (system && (!pause || !resume)) return c;
+    if (pause) pause(device);
+    audio_detail::ReleaseZeroPages(before);
+    if (resume) resume(device);
     return c;
 }
 
@@ -106,7 +119,7 @@ std::shared_ptr<Context> openLoopbackContext(const AudioFormat& f) {
     const std::vector<ALCint> attrs =
         ContextAttributes({ALC_FREQUENCY, f.sampleRate, ALC_FORMAT_CHANNELS_SOFT, channels,
                            ALC_FORMAT_TYPE_SOFT, type, ALC_HRTF_SOFT, ALC_FALSE});
-    c->context = CreateContext(c->device, attrs.data());
+    c->context = CreateContext(c->device, attrs.data(), false);
     if (!c->context) {
         c->renderSamples = nullptr;
         return c;
@@ -138,9 +151,9 @@ AudioDevice AudioDevice::openSystem(const char* deviceName) {
         c->device = alcOpenDevice(deviceName);
         // Overlapping one-shots over the loops can sum past full scale; limit rather than clip.
         const std::vector<ALCint> attrs = ContextAttributes({ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
-        if (c->device) c->context = CreateContext(c->device, attrs.data());
+        if (c->device) c->context = CreateContext(c->device, attrs.data(), true);
         // Some OpenALs refuse attributes they do not know rather than ignore them.
-        if (c->device && !c->context) c->context = CreateContext(c->device, nullptr);
+        if (c->device && !c->context) c->context = CreateContext(c->device, nullptr, true);
     }
     if (c->context) {
         setUpContext(*c);
