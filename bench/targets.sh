@@ -7,7 +7,7 @@
 #   KESTRUN_TARGETS_SOAK=600 bench/targets.sh   also a soak of that many seconds
 #   KESTRUN_TARGETS_ROUNDS=7 bench/targets.sh   rounds of the windowed CPU figures (5)
 #   KESTRUN_TARGETS_MINUTES=60 bench/targets.sh the windowed race's memory also at that
-#                                               many minutes, and its growth from 60 s (the hour)
+#                                               many minutes, and its growth from minute 2 (the hour)
 #
 # The windowed CPU figures count the game's X server with it and are held as
 # ratios to a bare SDL2 window (bench/floor.c) measured in the same rounds;
@@ -120,25 +120,24 @@ kill $pid; wait $pid 2>/dev/null
 echo "$t0 $t1 $s0 $s1 $rss $x0 $x1" | awk -v hz="$(getconf CLK_TCK)" \
     '{printf "%.2f %.1f\n", 100 * ($2 - $1 + $7 - $6) / hz / ($4 - $3), $5 / 1024}'
 EOF
-    # memory.sh BIN DATA SECONDS...: "SECONDS MB" for each of the given times
-    # (in increasing order) of a windowed race, the median of the resident
-    # memory's samples of the 10 s before it (it moves by a few MB from second
-    # to second as pictures come and go).
+    # memory.sh BIN DATA SECONDS: "SECOND KB", the resident memory of a
+    # windowed race sampled every second for that long. It moves by a few MB
+    # from second to second as pictures come and go, and with where in a
+    # course or on which panel the race is; so a figure at a time is the median
+    # of the 10 s before it, and growth is told from the medians of whole
+    # minutes.
     cat >"$work/memory.sh" <<'EOF'
 #!/bin/sh
-bin=$1 data=$2
-shift 2
+bin=$1 data=$2 seconds=$3
 SDL_VIDEODRIVER= ALSOFT_DRIVERS=null "$bin" --data-dir "$data" --autopilot >/dev/null 2>&1 &
 pid=$!
-at() {
-    while [ "$(awk '{print int($1)}' /proc/uptime)" -lt $((start + $1)) ]; do
-        [ "$(awk '{print int($1)}' /proc/uptime)" -lt $((start + $1 - 10)) ] ||
-            awk '/VmRSS/ {print $2}' /proc/$pid/status
-        sleep 1
-    done | sort -n | awk -v t="$1" '{a[NR]=$1} END {printf "%d %.1f\n", t, a[int((NR + 1) / 2)] / 1024}'
-}
 start=$(awk '{print int($1)}' /proc/uptime)
-for t in "$@"; do at "$t"; done
+while :; do
+    t=$(($(awk '{print int($1)}' /proc/uptime) - start))
+    [ "$t" -le "$seconds" ] || break
+    echo "$t $(awk '/VmRSS/ {print $2}' /proc/$pid/status)"
+    sleep 1
+done
 kill $pid; wait $pid 2>/dev/null
 EOF
     chmod +x "$work/window.sh" "$work/memory.sh"
@@ -221,8 +220,7 @@ EOF
     # Ten minutes: alongside the rest (one core each), but only once the CPU
     # figures above are in, which a second game and display would inflate.
     long=${KESTRUN_TARGETS_MINUTES:+$((KESTRUN_TARGETS_MINUTES * 60))}
-    # shellcheck disable=SC2046,SC2086
-    vx "$work/memory.sh" "$bin" "$(fresh)" $(printf '%s\n' 60 300 600 $long | sort -n | uniq) >"$work/wmemory" &
+    vx "$work/memory.sh" "$bin" "$(fresh)" "$([ "${long:-0}" -gt 600 ] && echo "$long" || echo 600)" >"$work/wmemory" &
     wmem=$!
 else
     row "windowed CPU, memory and start-up" "<= 0.71/1.07/1.8x the floor, <= 40 MB, <= 150 ms" "not measured (no xvfb-run)" no "-"
@@ -291,19 +289,23 @@ row "peak resident memory, 10-minute session (MB)" "<= 40" "$peak" "$(le "$peak"
 row "resident memory, minute 10 against minute 1 (MB)" "<= 1" "$drift" "$(le "$drift" 1)" "(the same run)"
 if [ -n "${wmem:-}" ]; then
     wait "$wmem"
-    mb() { awk -v t="$1" '$1 == t {print $2}' "$work/wmemory"; }
-    at60=$(mb 60) at300=$(mb 300) at600=$(mb 600)
-    growth=$(awk -v a="$at60" -v b="$at600" 'BEGIN {printf "%.1f", b - a}')
+    # mb FROM TO: the median (MB) of the samples after FROM s up to TO s.
+    mb() { awk -v a="$1" -v b="$2" '$1 > a && $1 <= b && $2 != "" {print $2}' "$work/wmemory" | median |
+        awk '{printf "%.1f", $1 / 1024}'; }
+    at60=$(mb 50 60) at300=$(mb 290 300)
+    first=$(mb 60 120)
     row "windowed race, resident memory at 5 minutes (MB)" "<= 40" "$at300" "$(le "$at300" 40)" \
         "$xvfb $bin --autopilot (VmRSS, median of the 10 s before)"
-    row "windowed race, growth from 60 s to 10 minutes (MB)" "<= 1.5" "$growth ($at60 to $at600)" \
-        "$(le "$growth" 1.5)" "(the same run)"
-    if [ -n "${long:-}" ]; then
-        atlong=$(mb "$long")
-        growth=$(awk -v a="$at60" -v b="$atlong" 'BEGIN {printf "%.1f", b - a}')
-        row "windowed race, growth from 60 s to $KESTRUN_TARGETS_MINUTES minutes (MB)" "<= 1.5" \
-            "$growth ($at60 to $atlong)" "$(le "$growth" 1.5)" "(the same run)"
-    fi
+    # growth SECONDS: from the minute after 60 s to the minute before SECONDS.
+    growth() {
+        last=$(mb $(($1 - 60)) "$1")
+        g=$(awk -v a="$first" -v b="$last" 'BEGIN {printf "%.1f", b - a}')
+        row "windowed race, growth from minute 2 to minute $(($1 / 60)) (MB)" "<= 1.5" \
+            "$g ($first to $last; at 60 s $at60, at $(($1 / 60)) min $(mb $(($1 - 10)) "$1"))" "$(le "$g" 1.5)" \
+            "(the same run; medians of each minute's samples)"
+    }
+    growth 600
+    [ -z "${long:-}" ] || [ "$long" -le 600 ] || growth "$long"
 fi
 
 # --- determinism: the same seed twice, and a recording of a whole level cycle
