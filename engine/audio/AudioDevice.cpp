@@ -183,10 +183,10 @@ AudioDevice AudioDevice::openSystem(const char* deviceName) {
     return openSilent();
 }
 
-AudioDevice AudioDevice::openLoopback(const AudioFormat& format) {
+AudioDevice AudioDevice::openLoopback(const AudioFormat& format, bool quiet) {
     const AudioFormat f = checkedFormat(format);
     auto c = openLoopbackContext(f);
-    if (!c->context)
+    if (!c->context && !quiet)
         Log("sound: the loopback mixer could not be opened at " + std::to_string(f.sampleRate) +
             " Hz; capturing silence");
     return AudioDevice(Mode::Loopback, f, std::move(c));

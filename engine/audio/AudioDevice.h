@@ -38,7 +38,8 @@ class AudioDevice {
     // The system's default output (or the named one). When none opens, as on a machine without a
     // sound card, the device is silent and one line on stderr says so.
     static AudioDevice openSystem(const char* deviceName = nullptr);
-    static AudioDevice openLoopback(const AudioFormat& format = {});
+    // quiet: no word when it cannot mix (a run that reads nothing back).
+    static AudioDevice openLoopback(const AudioFormat& format = {}, bool quiet = false);
     static AudioDevice openSilent();
 
     AudioDevice(AudioDevice&&) noexcept;

@@ -1,18 +1,23 @@
 #include "engine/core/Assets.h"
 
 #include <fstream>
-#include <sstream>
+#include <string>
 
 namespace engine {
 
 Json AssetStore::ReadJsonFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw LoadError(path.string() + ": cannot open the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    // Read whole, not a character at a time through the stream.
+    std::string text;
+    char chunk[16384];
+    do {
+        in.read(chunk, sizeof chunk);
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    } while (in);
     try {
         // Comments are allowed: the scene data explains its choices.
-        return Json::parse(ss.str(), nullptr, true, true);
+        return Json::parse(text, nullptr, true, true);
     } catch (const Json::parse_error& e) {
         throw LoadError(path.string() + ": " + e.what());
     }

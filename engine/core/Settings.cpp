@@ -17,13 +17,21 @@ constexpr int kMaxSettingsDepth = 64;
 Json ReadSettingsFile(const std::filesystem::path& p) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(p, ec)) throw LoadError(p.string() + ": cannot open the file");
-    if (std::filesystem::file_size(p, ec) > kMaxSettingsBytes)
+    const std::uintmax_t size = std::filesystem::file_size(p, ec);
+    if (size > kMaxSettingsBytes)
         throw LoadError(p.string() + ": larger than 1 MiB, too large for a settings file");
     std::ifstream in(p, std::ios::binary);
     if (!in) throw LoadError(p.string() + ": cannot open the file");
-    std::string text(kMaxSettingsBytes + 1, '\0');
+    // As large as the file said, and one more to see it has grown since (a
+    // buffer of the whole limit cost more to clear than the file to read).
+    std::string text(static_cast<size_t>(size) + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > size) {
+        std::string rest(kMaxSettingsBytes + 1 - text.size(), '\0');
+        in.read(rest.data(), static_cast<std::streamsize>(rest.size()));
+        text.append(rest, 0, static_cast<size_t>(in.gcount()));
+    }
     if (text.size() > kMaxSettingsBytes)
         throw LoadError(p.string() + ": larger than 1 MiB, too large for a settings file");
     struct TooDeep {};

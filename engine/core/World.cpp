@@ -58,6 +58,7 @@ bool World::hasCurrent() {
 
 GameObject& World::CreateObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    ++objectsMade_;
     GameObject& o = *objects_.back();
     if (parent) o.transform_.setParent(parent, false);
     return o;

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -96,6 +98,8 @@ class World {
         return out;
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // Objects created so far: a lookup kept by name holds while this stays.
+    long long objectsMade() const { return objectsMade_; }
 
     // --- scenes, loaded by index from the scene list
     using SceneBuilder = std::function<void(World&, int index)>;
@@ -113,11 +117,21 @@ class World {
     Screen& screen() { return screen_; }
 
     // --- modules
-    void addModule(Module* m) { modules_.push_back(m); }
+    void addModule(Module* m) {
+        modules_.push_back(m);
+        foundModules_.clear();
+    }
+    // Components ask for modules every frame: each answer, null too, is
+    // remembered by type until another module comes.
     template <class T> T* module() const {
+        const std::type_info* key = &typeid(T);
+        for (const auto& [k, m] : foundModules_)
+            if (k == key) return static_cast<T*>(m);
+        T* found = nullptr;
         for (Module* m : modules_)
-            if (auto* t = dynamic_cast<T*>(m)) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(m))) break;
+        foundModules_.emplace_back(key, static_cast<void*>(found));
+        return found;
     }
     // A module every engine runs with (input, physics): absent, it is named.
     template <class T> T& requireModule() const {
@@ -163,6 +177,7 @@ class World {
     };
     std::vector<Delayed> delayed_;
     std::vector<Module*> modules_;
+    mutable std::vector<std::pair<const std::type_info*, void*>> foundModules_; // the T* found
     Scheduler scheduler_;
     Time time_;
     Screen screen_;
@@ -170,6 +185,7 @@ class World {
     int sceneIndex_ = -1;
     int pendingScene_ = -1;
     int sceneLoads_ = 0;
+    long long objectsMade_ = 0;
     bool quitRequested_ = false;
     bool applicationPaused_ = false;
     double fixedAccumulator_ = 0;

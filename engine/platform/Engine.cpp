@@ -97,9 +97,12 @@ AudioDevice OpenSound(const EngineOptions& o) {
         // 16-bit output files open in every sound tool.
         AudioFormat f;
         if (!o.soundOut.empty()) f.sample = SampleType::Int16;
-        AudioDevice d = AudioDevice::openLoopback(f);
         // Only a harness that asked for the loopback reads the mix back; a
-        // headless run keeping it would grow by megabytes a minute.
+        // headless run keeping it would grow by megabytes a minute, and one
+        // that writes no file has no use for a word that the mix is silent
+        // (the browser's build never has the loopback).
+        const bool unread = o.sound == S::Auto && o.soundOut.empty();
+        AudioDevice d = AudioDevice::openLoopback(f, unread);
         if (o.sound == S::Auto) d.setCapture(false);
         if (!o.soundOut.empty() && !d.startWavOutput(o.soundOut))
             Log("sound: cannot write " + o.soundOut.string());

@@ -97,7 +97,25 @@ void Autopilot::OnApplicationQuit() {
 }
 
 bool Autopilot::Shown(std::string_view name) const {
-    return world().Find(name) != nullptr;
+    return Named(name) != nullptr;
+}
+
+GameObject* Autopilot::Named(std::string_view name) const {
+    const World& w = world();
+    if (namedAt_ != w.objectsMade()) {
+        named_.clear();
+        namedAt_ = w.objectsMade();
+    }
+    auto it = std::find_if(named_.begin(), named_.end(), [name](const auto& n) { return n.first == name; });
+    if (it == named_.end()) {
+        std::vector<Handle<GameObject>> found;
+        for (const auto& o : w.objects())
+            if (o->name() == name) found.push_back(o->handle());
+        it = named_.emplace(named_.end(), std::string(name), std::move(found));
+    }
+    for (const Handle<GameObject>& h : it->second)
+        if (GameObject* o = h.get(); o && !o->destroying() && o->activeInHierarchy()) return o;
+    return nullptr;
 }
 
 void Autopilot::Release() {
@@ -138,7 +156,7 @@ void Autopilot::TapAt(Vec2 at) {
 }
 
 bool Autopilot::Press(std::string_view name) {
-    GameObject* o = world().Find(name);
+    GameObject* o = Named(name);
     if (!o) return false;
     const Button* b = o->GetComponent<Button>();
     const RectTransform* rt = o->GetComponent<RectTransform>();

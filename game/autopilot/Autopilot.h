@@ -1,5 +1,7 @@
 #pragma once
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -62,6 +64,9 @@ class Autopilot : public engine::Component {
     bool Press(std::string_view objectName);
     void TapAt(engine::Vec2 screenPoint);
     bool Shown(std::string_view objectName) const;
+    // What World::Find would give, from the objects of that name kept since
+    // the last object was made (the autopilot asks for a dozen names a frame).
+    engine::GameObject* Named(std::string_view objectName) const;
     void Menu();
     void Race();
     void Drive();
@@ -86,6 +91,8 @@ class Autopilot : public engine::Component {
         float from, to; // the car overlaps it with its side past these
     };
     std::vector<std::vector<engine::GameObject*>> seen_;
+    mutable std::vector<std::pair<std::string, std::vector<engine::Handle<engine::GameObject>>>> named_;
+    mutable long long namedAt_ = -1;
     std::vector<Obstacle> things_;
     std::vector<std::vector<Near>> nearAt_;
     std::vector<float> severity_, when_;
