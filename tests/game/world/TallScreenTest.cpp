@@ -130,7 +130,8 @@ Stretch RaceWithoutSteering(Shape shape, uint64_t seed) {
     const float referenceTop = 16;
     const float viewTop = PlayingBand::MaxY() - Constant::ENEMY_MAX_Y_TO_REMOVE + referenceTop;
     Stretch s;
-    std::vector<const engine::GameObject*> seen, arrived;
+    // Handles, not addresses: a new object may take the place of one gone.
+    std::vector<engine::Handle<engine::GameObject>> seen, arrived;
     bool fullSpeed = false;
     std::vector<std::pair<engine::Handle<engine::GameObject>, float>> ahead;
     bool stretch = true;
@@ -148,15 +149,15 @@ Stretch RaceWithoutSteering(Shape shape, uint64_t seed) {
             engine::GameObject& o = child->gameObject();
             const engine::Vec3 p = child->position();
             if (RoadPreview::Left(o) > 0) ahead.emplace_back(o.handle(), p.y);
-            if (std::find(seen.begin(), seen.end(), &o) == seen.end()) {
-                seen.push_back(&o);
+            if (std::find(seen.begin(), seen.end(), o.handle()) == seen.end()) {
+                seen.push_back(o.handle());
                 const bool onRoad = o.CompareTag("hole") || o.CompareTag("potholes");
                 if (seen.size() > 7 && !onRoad && p.y < viewTop - 0.5f) s.poppedUp = true;
             }
             if (!stretch || !fullSpeed || RoadPreview::Left(o) > 0 || p.y > referenceTop ||
-                std::find(arrived.begin(), arrived.end(), &o) != arrived.end())
+                std::find(arrived.begin(), arrived.end(), o.handle()) != arrived.end())
                 continue;
-            arrived.push_back(&o);
+            arrived.push_back(o.handle());
             s.arrivals.push_back({o.name(), g.world().time().frameCount, p.x, p.y});
         }
     }
