@@ -7,7 +7,7 @@
 #   KESTRUN_TARGETS_SOAK=600 bench/targets.sh   also a soak of that many seconds
 #   KESTRUN_TARGETS_ROUNDS=7 bench/targets.sh   rounds of the windowed CPU figures (5)
 #   KESTRUN_TARGETS_MINUTES=60 bench/targets.sh the windowed race's memory also at that
-#                                               many minutes, and its growth from minute 2 (the hour)
+#                                               many minutes, and its growth from minutes 2-4 (the hour)
 #
 # The windowed CPU figures count the game's X server with it and are held as
 # ratios to a bare SDL2 window (bench/floor.c) measured in the same rounds;
@@ -293,16 +293,20 @@ if [ -n "${wmem:-}" ]; then
     mb() { awk -v a="$1" -v b="$2" '$1 > a && $1 <= b && $2 != "" {print $2}' "$work/wmemory" | median |
         awk '{printf "%.1f", $1 / 1024}'; }
     at60=$(mb 50 60) at300=$(mb 290 300)
-    first=$(mb 60 120)
+    # Growth is the change of the level memory stays at. Within seconds it
+    # swings by about 3 MB as road pieces come and go, the more the faster the
+    # race drives, so each end is the median of three minutes, a course or
+    # more: minutes 2 to 4 against the last three.
+    first=$(mb 60 240)
     row "windowed race, resident memory at 5 minutes (MB)" "<= 40" "$at300" "$(le "$at300" 40)" \
         "$xvfb $bin --autopilot (VmRSS, median of the 10 s before)"
-    # growth SECONDS: from the minute after 60 s to the minute before SECONDS.
+    # growth SECONDS: from minutes 2 to 4 to the three minutes before SECONDS.
     growth() {
-        last=$(mb $(($1 - 60)) "$1")
+        last=$(mb $(($1 - 180)) "$1")
         g=$(awk -v a="$first" -v b="$last" 'BEGIN {printf "%.1f", b - a}')
-        row "windowed race, growth from minute 2 to minute $(($1 / 60)) (MB)" "<= 1.5" \
+        row "windowed race, growth over $(($1 / 60)) minutes (MB)" "<= 1.5" \
             "$g ($first to $last; at 60 s $at60, at $(($1 / 60)) min $(mb $(($1 - 10)) "$1"))" "$(le "$g" 1.5)" \
-            "(the same run; medians of each minute's samples)"
+            "(the same run; medians of minutes 2-4 and of the last three)"
     }
     growth 600
     [ -z "${long:-}" ] || [ "$long" -le 600 ] || growth "$long"
